@@ -1,0 +1,124 @@
+// A whole 3D run through the entry point: a deck of four piles on user
+// curves, its reading and echo, the driver and the results in every file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/ikestra.h"
+#include "group/pile_head.h"
+#include "support/test_support.h"
+
+using namespace kestra;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_names(const fs::path& dir) {
+  std::string t = "TESTVER\nunused\nunused\n0\ndeck.dat\n";
+  const char* rest[] = {"r.out", "r.sum", "r.plt", "r.run", "r.cas", "r.tab", "r.prg", "r.atc", "r.fl1", "r.fl2",
+                        "r.ext", "r.stp", "r.pst", "r.fst", "r.fwn", "r.itr", "r.tzc", "r.crv", "r.nod", "r.ssc"};
+  for (const char* n : rest) t += std::string(n) + "\n";
+  kestra_test::write_file(dir / "Names.dat", t);
+}
+
+// Every analysis printed in a results table file: the printed pile-head
+// forces in global axes, carried to the origin and summed with the
+// multiplicities, balance the printed equivalent load to within rel times
+// its largest component. Returns the number of analyses checked.
+int check_equilibrium(RUN& run, const std::string& table, double rel) {
+  const PILE_DATA& p = run.store.piles;
+  std::istringstream in(table);
+  std::string line;
+  int analyses = 0;
+  VEC6 load{}, sum{};
+  bool open = false;
+  auto check = [&] {
+    if (!open) return;
+    ++analyses;
+    double scale = 1.0;
+    for (int k = 1; k <= 6; ++k) scale = std::max(scale, std::fabs(load[k]));
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(sum[k], load[k], rel * scale) << "analysis " << analyses << ", slot " << k;
+  };
+  while (std::getline(in, line)) {
+    if (line == "* EQUIVALENT CONC. LOAD AT ORIGIN *") {
+      check();
+      std::getline(in, line);
+      std::istringstream v(line);
+      for (int k = 1; k <= 6; ++k) v >> load[k];
+      sum = VEC6{};
+      open = true;
+    } else if (line.rfind("* PILE GROUP *", 0) == 0) {
+      const int g = std::stoi(line.substr(14));
+      std::getline(in, line);
+      std::getline(in, line);
+      std::istringstream v(line);
+      VEC6 disp, force, moved;
+      for (int k = 1; k <= 6; ++k) v >> disp[k];
+      for (int k = 1; k <= 6; ++k) v >> force[k];
+      PILE_TRANSFORM(run, g);
+      MAT6_MUL(run.store.an.A, force, moved);
+      for (int k = 1; k <= 6; ++k) sum[k] += p.MULTIPLICITY[g] * moved[k];
+    }
+  }
+  check();
+  return analyses;
+}
+
+TEST(Run3D, DeckOnUserCurvesRunsToTheLastCombination) {
+  const fs::path dir = kestra_test::scratch_dir("run3d_springs");
+  write_names(dir);
+  fs::copy_file(kestra_test::source_path("tests/group/data/springs3d.dat"), dir / "deck.dat");
+  auto run = std::make_unique<RUN>();
+  std::tm clock{};
+  clock.tm_year = 2020 - 1900;
+  clock.tm_mday = 1;
+  const int st = kestra_test::in_directory(dir, [&] { return RUN_IKESTRA(*run, 20, &clock); });
+  ASSERT_EQ(st, 0) << kestra_test::read_file(dir / "r.run");
+  EXPECT_EQ(kestra_test::read_file(dir / "r.cas"),
+            "COMPUTATION RESULTS\n"
+            "FOUR VERTICAL PILES ON USER CURVES UNDER A COMBINED LOAD                        \n"
+            "LOAD CASES RESULTS \n"
+            "LOAD CASE :     1\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"
+            "LOAD CASE :     2\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"
+            "LOAD COMBINATIONS RESULTS \n"
+            "LOAD COMB. :     1\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n");
+  const std::string rep = kestra_test::read_file(dir / "r.out");
+  EXPECT_NE(rep.find("COMPUTATION RESULTS"), std::string::npos);
+  EXPECT_NE(rep.find("* TABLE M *"), std::string::npos);
+  const std::string rt = kestra_test::read_file(dir / "r.run");
+  EXPECT_NE(rt.find("     STEP     2, TCUR     1.0000, DTCUR     0.5000"), std::string::npos);
+  EXPECT_NE(rt.find("\n     \n     ANALYSIS COMPLETED"), std::string::npos);
+
+  // Equilibrium of every printed analysis.
+  const int analyses = check_equilibrium(*run, kestra_test::read_file(dir / "r.tab"), 1e-6);
+  EXPECT_EQ(analyses, 3);
+}
+
+// The bundled 3D examples: every analysis that converged (fully or for a part
+// of its load) balances. Embedded caps carry a passive force the results
+// table does not give with its sign; their decks are not checked here.
+TEST(Run3D, ConvergedAnalysesOfTheExamplesBalance) {
+  for (const auto& entry : fs::directory_iterator(kestra_test::source_path("examples"))) {
+    if (entry.path().extension() != ".dat") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const fs::path dir = kestra_test::scratch_dir("run3d_example_" + entry.path().stem().string());
+    write_names(dir);
+    fs::copy_file(entry.path(), dir / "deck.dat");
+    auto run = std::make_unique<RUN>();
+    std::tm clock{};
+    clock.tm_year = 2020 - 1900;
+    clock.tm_mday = 1;
+    const int st = kestra_test::in_directory(dir, [&] { return RUN_IKESTRA(*run, 20, &clock); });
+    EXPECT_EQ(st, 0);
+    if (run->store.ctl.ANALYSIS_TYPE != 3 || run->store.ctl.CAP_OPTION >= 1) continue;
+    check_equilibrium(*run, kestra_test::read_file(dir / "r.tab"), 1e-3);
+  }
+}
+
+}  // namespace
