@@ -69,8 +69,8 @@ struct PLATE_OUTCOME {
 // the last increment every located pile is evaluated once more in the
 // printing pass. f names the listing, step-data, history, trace and console
 // streams; the scratch files are created here when f has none. A coupled
-// pile point outside the plate is named with its coordinates in a warning
-// to the listing and the console. stop (may be null) is asked at every
+// pile point or a concentrated load outside the plate is named with its
+// coordinates in a warning to the listing and the console. stop (may be null) is asked at every
 // iteration and during long frontal solutions.
 // Returns 0 (also when the increments stopped above TEND: out.REACHED_END
 // tells), ST_SLAB_STOP (deck diagnoses, zero area, zero pivot), a deck read

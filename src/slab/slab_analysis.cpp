@@ -98,8 +98,17 @@ int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& fi
   std::vector<double> u_total(ndof, 0.0), u_step(ndof, 0.0), du(ndof, 0.0), u(ndof), r, reactions, fixed(ndof, 0.0);
   SLAB_PILE_LINK* link = (m->KPILE > 0 && m->NCTSTI > 0) ? piles : nullptr;
 
-  // A pile outside the plate carries nothing of the cap: say which. The
-  // plane coordinates are the plate's x and y, global Z and Y.
+  // A pile outside the plate carries nothing of the cap, and a load outside
+  // it is not applied: say which. The plane coordinates are the plate's x
+  // and y, global Z and Y.
+  for (size_t il = 0; il < m->CONC_LOAD.size(); ++il) {
+    const auto& pt = m->CONC_LOAD[il];
+    if (pt.ELEM != 0) continue;
+    WRITE_TO({f.LISTING, f.CONSOLE},
+             "(/,5X,'** WARNING **  CONCENTRATED LOAD ',I5,' AT Y =',1PE12.4,', Z =',1PE12.4,"
+             "' LIES OUTSIDE THE PLATE',/,5X,15X,'IT IS NOT APPLIED')",
+             static_cast<int>(il + 1), pt.Y, pt.X);
+  }
   if (m->KPILE > 0)
     for (int ip = 0; ip < m->NCTSTI; ++ip) {
       const auto& pt = m->PILE_POINT[ip];

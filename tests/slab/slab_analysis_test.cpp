@@ -385,6 +385,23 @@ TEST(SlabAnalysis, PilesOutsideThePlateOrUncoupled) {
   EXPECT_NE(r.listing.find(warning), std::string::npos) << r.listing.substr(0, 2000);
   EXPECT_NE(r.console.find(warning), std::string::npos) << r.console;
   EXPECT_EQ(r.listing.find("PILE     1 AT"), std::string::npos);
+  EXPECT_EQ(r.listing.find("CONCENTRATED LOAD     1 AT"), std::string::npos);
+
+  // A load outside the plate is named likewise: it is not applied.
+  SPRING_PILES away;
+  away.k = piles.k;
+  auto ml = plate_on_piles(-100.0);
+  ml->CONC_LOAD[0].X = 0.5;
+  ml->CONC_LOAD[0].Y = -9.0;
+  auto link_away = away.link();
+  auto rl = analyse(*ml, &link_away);
+  ASSERT_EQ(rl.status, 0) << rl.listing;
+  const std::string load_warning =
+      "     ** WARNING **  CONCENTRATED LOAD     1 AT Y = -9.0000E+00, Z =  5.0000E-01 LIES OUTSIDE THE PLATE\n"
+      "                    IT IS NOT APPLIED\n";
+  EXPECT_NE(rl.listing.find(load_warning), std::string::npos) << rl.listing.substr(0, 2000);
+  EXPECT_NE(rl.console.find(load_warning), std::string::npos);
+  EXPECT_TRUE(rl.out.OUTSIDE.empty());
 
   SPRING_PILES unused;
   auto m0 = plate_on_piles(-100.0);
