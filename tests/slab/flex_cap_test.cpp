@@ -301,3 +301,36 @@ TEST(FlexCap, EveryLoadCaseSolvedUnderItsOwnLoad) {
   EXPECT_EQ(in_both[0], alone1[0]);
   EXPECT_EQ(in_both[1], alone2[0]);
 }
+
+TEST(FlexCap, PileSolutionsInsideElementsConvergeLikeOnNodes) {
+  // Four fixed-head piles at the centres of elements of a 4 x 4 mesh need
+  // no more iterations than the same piles on nodes plus two.
+  int iterations[2] = {};
+  for (int where = 0; where < 2; ++where) {
+    const double at = where == 0 ? 2.0 : 1.0;  // nodes / element centres
+    auto run = kestra_test::make_group({{0, -at, -at}, {0, at, -at}, {0, -at, at}, {0, at, at}});
+    auto& p = run->store.piles;
+    p.CAP_LENGTH = 8.0;
+    p.CAP_WIDTH_GIVEN = p.CAP_WIDTH = 8.0;
+    p.CAP_THICKNESS = 1.0;
+    p.SLAB_NY = 4;
+    p.SLAB_NZ = 4;
+    p.SLAB_E = 3.0e7;
+    p.SLAB_NU = 0.2;
+    run->store.an.cur.TOL_CAP = 1.0E-8;
+    run->store.an.cur.MAXIT_CAP = 50;
+    run->files.name[F_INPUT] = "cap.in";
+    run->files.name[F_REPORT] = "cap.out";
+    run->files.name[F_RUNTIME] = "cap.run";
+    const VEC6 load{0, 2000.0, 60.0, -30.0, 0.0, 150.0, -100.0};
+    run->store.loads.EQ_LOAD = load;
+    const auto dir = kestra_test::scratch_dir(where == 0 ? "flex_on_nodes" : "flex_in_elements");
+    const VEC6 sum = resultant(*run, flexible_forces(*run, dir));
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(sum[k], -load[k], 1e-6 * largest(load)) << "slot " << k;
+    const std::string runtime = kestra_test::read_file(dir / "cap.run");
+    EXPECT_EQ(runtime.find("DOES NOT CONVERGE"), std::string::npos);
+    for (size_t at_line = runtime.find("ITER ="); at_line != std::string::npos; at_line = runtime.find("ITER =", at_line + 1))
+      ++iterations[where];
+  }
+  EXPECT_LE(iterations[1], iterations[0] + 2) << "on nodes " << iterations[0];
+}
