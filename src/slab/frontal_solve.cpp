@@ -53,7 +53,7 @@ bool READ_EQUATION(EQUATION_IO& io, long index, int& g, int& pos, int& fixed, do
 }  // namespace
 
 int FRONTAL_SOLVE(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector<double>& fixed_du,
-                  std::vector<double>& du, std::vector<double>& reactions) {
+                  std::vector<double>& du, std::vector<double>& reactions, const SLAB_STOP_CHECK* stop) {
   const int nn = m.NNODE, nev = m.NEVAB, F = m.FRONT_SIZE;
   const size_t ndof = static_cast<size_t>(m.NPOIN) * 6;
   if (!f.ELEMENTS || !f.EQUATIONS) return ST_OUTPUT_FILE;
@@ -80,6 +80,9 @@ int FRONTAL_SOLVE(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector<do
   std::vector<double> K(static_cast<size_t>(nev) * nev), r(nev);
   std::vector<int> local_pos(nev);
   long written = 0;
+  // Elimination work since the last stop check (multiply-adds).
+  double work = 0.0;
+  const bool checking = stop && stop->REQUESTED;
 
   for (int e = 1; e <= m.NELEM; ++e) {
     if (std::fread(K.data(), sizeof(double), K.size(), f.ELEMENTS) != K.size() ||
@@ -143,7 +146,12 @@ int FRONTAL_SOLVE(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector<do
         rhs[p] = 0.0;
         front_dof[p] = -1;
         ++written;
+        work += 0.5 * static_cast<double>(F) * F;
       }
+    }
+    if (checking && work >= stop->WORK_PER_CHECK) {
+      work = 0.0;
+      if (stop->asked()) return ST_STOPPED;
     }
   }
   std::fflush(f.EQUATIONS);

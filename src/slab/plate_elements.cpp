@@ -157,15 +157,41 @@ int PLATE_ELEMENT_STIFFNESS(const SLAB_MODEL& m, const SLAB_FILES& f, int e, std
       polar += (dx * dx + dy * dy) * w;
     }
 
-  // Drilling stiffness on ROTZ: G S / t shared among the nodes in
-  // proportion to the integrals of N_a^2 (positive for every element type,
-  // unlike the values of the quadratic corner functions).
+  // Drilling stiffness: G S / t shared among the nodes in proportion to the
+  // integrals of N_a^2 (positive for every element type, unlike the values
+  // of the quadratic corner functions). Each node's share is a spring
+  // between its ROTZ and the in-plane rotation of the element at its centre,
+  // w = (dUY/dx - dUX/dy) / 2, not a spring to ground: a rigid rotation of
+  // the plate about its normal strains nothing, so a moment about the normal
+  // put on ROTZ (the pile heads' moments about the vertical) passes into the
+  // membrane and the element forces stay in equilibrium.
   if (t > 0.0) {
     const double kd = (E * 0.5 / (nu + 1.0)) * polar / t;
     double sum = 0.0;
     for (int a = 0; a < nn; ++a) sum += nsq[a];
-    if (sum > 0.0)
-      for (int a = 0; a < nn; ++a) K[static_cast<size_t>(COL(a, 5)) * nev + COL(a, 5)] += kd * nsq[a] / sum;
+    if (sum > 0.0) {
+      if (!JACOB2(m, e, 0.0, 0.0, p)) {
+        WRITE_AREA_FAILURE(f.LISTING, e);
+        return ST_SLAB_STOP;
+      }
+      // The strain of node a's spring: ROTZ_a - g . u_e.
+      std::array<double, 6 * PLATE_MAX_NODES> g{};
+      for (int b = 0; b < nn; ++b) {
+        g[COL(b, 0)] = -0.5 * p.DY[b];
+        g[COL(b, 1)] = 0.5 * p.DX[b];
+      }
+      for (int a = 0; a < nn; ++a) {
+        const double ka = kd * nsq[a] / sum;
+        std::array<double, 6 * PLATE_MAX_NODES> v{};
+        for (int i = 0; i < nev; ++i) v[i] = -g[i];
+        v[COL(a, 5)] += 1.0;
+        for (int i = 0; i < nev; ++i) {
+          if (v[i] == 0.0) continue;
+          for (int j = 0; j < nev; ++j)
+            if (v[j] != 0.0) K[static_cast<size_t>(i) * nev + j] += ka * v[i] * v[j];
+        }
+      }
+    }
   }
   return 0;
 }
@@ -277,8 +303,8 @@ int ELEMENT_MATRICES(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector
       r[i] -= s;
     }
 
-    // Piles: the tangent spring on each node's diagonal block and the pile
-    // force, shared in proportion to the shape functions at the pile point.
+    // Piles: the tangent spring and the pile force at the pile point, shared
+    // among the element's nodes through the shape functions there.
     if (coupled) {
       for (int ip = 0; ip < m.NCTSTI; ++ip) {
         const auto& pt = m.PILE_POINT[ip];
@@ -310,10 +336,17 @@ int ELEMENT_MATRICES(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector
           for (int rr = 0; rr < 6; ++rr) WRITE_ROW7(f.TRACE, "('SS2  ',I5,7E13.5)", rr + 1, TtK[rr].data());
           for (int rr = 0; rr < 6; ++rr) WRITE_ROW7(f.TRACE, "('SS   ',I5,7E13.5)", rr + 1, Ks[rr].data());
         }
+        // The consistent tangent: the pile point moves as sum_b N_b u_b and
+        // its force is shared as N_a F, so every pair of the element's nodes
+        // is coupled through N_a N_b Ks.
         for (int a = 0; a < nn; ++a)
-          for (int j = 0; j < 6; ++j)
-            for (int k = 0; k < 6; ++k)
-              if (!skip(Ks[j][k])) kij(COL(a, j), COL(a, k)) -= Ks[j][k] * s.N[a];
+          for (int b = 0; b < nn; ++b) {
+            const double w = s.N[a] * s.N[b];
+            if (w == 0.0) continue;
+            for (int j = 0; j < 6; ++j)
+              for (int k = 0; k < 6; ++k)
+                if (!skip(Ks[j][k])) kij(COL(a, j), COL(b, k)) -= Ks[j][k] * w;
+          }
         SLAB_VEC6 Fg{};
         if (piles->RESPONSE) NOTE_FAILURE(*piles, piles->RESPONSE(piles->CTX, pile, ug, Fg));
         const SLAB_VEC6 Fs = GLOBAL_TO_SLAB(Fg);

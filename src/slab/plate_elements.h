@@ -67,14 +67,25 @@ int PLATE_ELEMENT_STIFFNESS(const SLAB_MODEL& m, const SLAB_FILES& f, int e, std
 int ELEMENT_MATRICES(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector<double>& u, double lambda,
                      SLAB_PILE_LINK* piles, std::vector<double>* residual = nullptr);
 
+// A stop request of the caller, asked at every plate iteration and, in a
+// long frontal solution, again after every WORK_PER_CHECK multiply-adds of
+// the elimination. REQUESTED returns true when the analysis is to stop.
+struct SLAB_STOP_CHECK {
+  void* CTX = nullptr;
+  bool (*REQUESTED)(void* ctx) = nullptr;
+  double WORK_PER_CHECK = 5.0E7;
+  bool asked() const { return REQUESTED && REQUESTED(CTX); }
+};
+
 // Solves K du = r from the element records, elements in storage order,
 // eliminating every degree of freedom after the last element of its node.
 // fixed_du holds, at the restrained degrees of freedom, the value du must
 // take there; reactions receives K du - r at those degrees of freedom (0
 // elsewhere). Returns 0, or ST_SLAB_STOP after the zero-pivot message, or
-// ST_OUTPUT_FILE on a scratch-file failure.
+// ST_OUTPUT_FILE on a scratch-file failure, or ST_STOPPED when stop (may be
+// null) reports a stop request during the elimination.
 int FRONTAL_SOLVE(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector<double>& fixed_du,
-                  std::vector<double>& du, std::vector<double>& reactions);
+                  std::vector<double>& du, std::vector<double>& reactions, const SLAB_STOP_CHECK* stop = nullptr);
 
 // Load factor of the deck loads at the current load factor tcur.
 double SLAB_LOAD_FACTOR(const SLAB_MODEL& m, double tcur);

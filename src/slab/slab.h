@@ -4,8 +4,12 @@
 //   FLEX_CAP = 2        SLAB_GENERATE: writes the run list, the slab deck and
 //                       the keyword model file for the current load; the
 //                       case ends there (no cap solution, no results).
-//   FLEX_CAP = 1, >= 3  FLEX_CAP_SOLVE: the result headings, the run list and
-//                       the plate analysis coupled to the piles.
+//   FLEX_CAP = 3        FLEX_CAP_SOLVE on the slab deck as it stands (a deck
+//                       written by FLEX_CAP = 2 and edited by the user).
+//   FLEX_CAP = 1, other FLEX_CAP_SOLVE on the slab deck generated for the
+//                       load of each analysis.
+//   FLEX_CAP_SOLVE writes the result headings and the run list and runs the
+//   plate analysis coupled to the piles.
 //
 // Files. The run list "gslab.dat" (working directory) names, on five lines
 // of 75 characters: the runtime file, the slab deck, the report, the summary
@@ -53,6 +57,8 @@ struct PLATE_OUTCOME {
   std::vector<int> ITERATIONS;   // iterations of every converged increment
   std::vector<double> STEP_TIMES;  // load factor of every converged increment
   std::vector<double> TRIED;     // load factor of every increment tried
+  double LOAD_FRACTION = 0.0;    // deck-load factor of the last converged increment
+  std::vector<int> OUTSIDE;      // pile points found in no element (not coupled)
 };
 
 // The plate analysis of one slab deck: reads it (with the echo and the
@@ -62,18 +68,23 @@ struct PLATE_OUTCOME {
 // down to DTMIN, and prints the results of every converged increment; after
 // the last increment every located pile is evaluated once more in the
 // printing pass. f names the listing, step-data, history, trace and console
-// streams; the scratch files are created here when f has none.
-// Returns 0 (also when the increments stopped above TEND), ST_SLAB_STOP
-// (deck diagnoses, zero area, zero pivot), a deck read status, or
-// ST_OUTPUT_FILE.
+// streams; the scratch files are created here when f has none. A coupled
+// pile point or a concentrated load outside the plate is named with its
+// coordinates in a warning to the listing and the console. stop (may be null) is asked at every
+// iteration and during long frontal solutions.
+// Returns 0 (also when the increments stopped above TEND: out.REACHED_END
+// tells), ST_SLAB_STOP (deck diagnoses, zero area, zero pivot), a deck read
+// status, ST_OUTPUT_FILE, or ST_STOPPED on a stop request.
 int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& f, SLAB_PILE_LINK* piles,
-                        PLATE_OUTCOME& out);
+                        PLATE_OUTCOME& out, const SLAB_STOP_CHECK* stop = nullptr);
 
 // The plate analysis of the run: the deck named on line 2 of "gslab.dat",
 // the plate listing appended to the report, the step records to the
 // summary file, the history to the plot file, the trace to the cap trace
-// file (when open) and the short console lines to the runtime file.
-int PLATE_ANALYSIS(RUN& run, SLAB_PILE_LINK* piles);
+// file (when open) and the short console lines to the runtime file. The
+// run's stop request is honoured at every iteration (status ST_STOPPED,
+// no message). out (may be null) receives what the analysis left.
+int PLATE_ANALYSIS(RUN& run, SLAB_PILE_LINK* piles, PLATE_OUTCOME* out = nullptr);
 
 // The piles of the run as the plate analysis sees them: the pile-head
 // response and stiffness of the 3D group (group/pile_head.h) at pile point
@@ -85,9 +96,16 @@ SLAB_PILE_LINK SLAB_PILES_OF(RUN& run);
 // The flexible cap of FLEX_CAP = 1 or >= 3 for the current load case or
 // combination: two plot-file records (plot_stage; then NPILES, plot_count + 1
 // and the units code), the computation-results headings of the report and
-// the summary file, the run list, then the plate analysis. The printing pass
-// of the piles is switched off again before it returns. A stop of the plate
-// analysis is fatal (message, status returned).
+// the summary file, the slab deck (FLEX_CAP = 3: the deck on disk as it
+// stands, with the run list; any other value: SLAB_GENERATE writes the deck
+// of the current load), a line naming the deck used to the report and the
+// runtime file, then the plate analysis. Its outcome is reported like that
+// of the rigid cap: a plate iteration that gave up below the minimum
+// increment warns in the report and the runtime file, and the case results
+// file receives the line of every analysed load (1 completed, 2 a part of
+// the load, 3 no increment converged). The printing pass of the piles is
+// switched off again before it returns. A stop request returns ST_STOPPED;
+// a stop of the plate analysis is fatal (message, status returned).
 int FLEX_CAP_SOLVE(RUN& run, SLAB_PILE_LINK& piles, int plot_stage, int plot_count);
 
 // The width the plate spans along Z: the cap width as given in the

@@ -71,7 +71,7 @@ struct SCRATCH {
 }  // namespace
 
 int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& files, SLAB_PILE_LINK* piles,
-                        PLATE_OUTCOME& out) {
+                        PLATE_OUTCOME& out, const SLAB_STOP_CHECK* stop) {
   out = PLATE_OUTCOME{};
   SLAB_FILES f = files;
   SCRATCH scratch;
@@ -98,6 +98,28 @@ int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& fi
   std::vector<double> u_total(ndof, 0.0), u_step(ndof, 0.0), du(ndof, 0.0), u(ndof), r, reactions, fixed(ndof, 0.0);
   SLAB_PILE_LINK* link = (m->KPILE > 0 && m->NCTSTI > 0) ? piles : nullptr;
 
+  // A pile outside the plate carries nothing of the cap, and a load outside
+  // it is not applied: say which. The plane coordinates are the plate's x
+  // and y, global Z and Y.
+  for (size_t il = 0; il < m->CONC_LOAD.size(); ++il) {
+    const auto& pt = m->CONC_LOAD[il];
+    if (pt.ELEM != 0) continue;
+    WRITE_TO({f.LISTING, f.CONSOLE},
+             "(/,5X,'** WARNING **  CONCENTRATED LOAD ',I5,' AT Y =',1PE12.4,', Z =',1PE12.4,"
+             "' LIES OUTSIDE THE PLATE',/,5X,15X,'IT IS NOT APPLIED')",
+             static_cast<int>(il + 1), pt.Y, pt.X);
+  }
+  if (m->KPILE > 0)
+    for (int ip = 0; ip < m->NCTSTI; ++ip) {
+      const auto& pt = m->PILE_POINT[ip];
+      if (pt.ELEM != 0) continue;
+      out.OUTSIDE.push_back(ip + 1);
+      WRITE_TO({f.LISTING, f.CONSOLE},
+               "(/,5X,'** WARNING **  PILE ',I5,' AT Y =',1PE12.4,', Z =',1PE12.4,' LIES OUTSIDE THE PLATE',/,5X,15X,"
+               "'IT IS NOT COUPLED TO THE CAP AND CARRIES NO LOAD')",
+               ip + 1, pt.Y, pt.X);
+    }
+
   double tcur = m->TINI + m->DT, dtcur = m->DT;
   if (tcur > m->TEND) tcur = m->TEND;  // one increment shorter than DT
   int step = 1;
@@ -107,6 +129,7 @@ int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& fi
     WRITE_TO({f.CONSOLE, f.HISTORY, f.TRACE}, "(/,'STEP ',I5,'   TCUR   =',F10.4,'  DT = ',F10.4)", step, tcur, dtcur);
     std::fill(u_step.begin(), u_step.end(), 0.0);
     while (outcome == 0) {
+      if (stop && stop->asked()) return ST_STOPPED;
       std::fill(du.begin(), du.end(), 0.0);
       for (size_t i = 0; i < ndof; ++i) u[i] = u_total[i] + u_step[i];
       st = ELEMENT_MATRICES(*m, f, u, SLAB_LOAD_FACTOR(*m, tcur), link, &r);
@@ -121,7 +144,7 @@ int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& fi
             const size_t g = static_cast<size_t>(fx.NODE - 1) * 6 + k;
             fixed[g] = fx.VALUE[k] - u[g];
           }
-      st = FRONTAL_SOLVE(*m, f, fixed, du, reactions);
+      st = FRONTAL_SOLVE(*m, f, fixed, du, reactions, stop);
       if (st) return st;
       NODE_BLOCK(f.TRACE, "DSDIS", *m, du);
       for (size_t i = 0; i < ndof; ++i) u_step[i] += du[i];
@@ -158,6 +181,7 @@ int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& fi
       if (st) return st;
       out.STEPS = step;
       out.LAST_TIME = tcur;
+      out.LOAD_FRACTION = SLAB_LOAD_FACTOR(*m, tcur);
       out.REACHED_END = tcur == m->TEND;
       out.ITERATIONS.push_back(iter);
       out.STEP_TIMES.push_back(tcur);
@@ -203,7 +227,13 @@ int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& fi
   return 0;
 }
 
-int PLATE_ANALYSIS(RUN& run, SLAB_PILE_LINK* piles) {
+namespace {
+
+bool RUN_STOP_REQUESTED(void* ctx) { return STOP_REQUESTED(*static_cast<RUN*>(ctx)); }
+
+}  // namespace
+
+int PLATE_ANALYSIS(RUN& run, SLAB_PILE_LINK* piles, PLATE_OUTCOME* outcome) {
   // The run list: five names of up to 128 characters; line 2 names the deck.
   std::string names[5];
   {
@@ -232,16 +262,21 @@ int PLATE_ANALYSIS(RUN& run, SLAB_PILE_LINK* piles) {
   f.HISTORY = run.files[F_PLOT];
   f.TRACE = run.files[F_CAP_TRACE];
   f.CONSOLE = run.files[F_RUNTIME];
-  PLATE_OUTCOME out;
+  PLATE_OUTCOME local;
+  PLATE_OUTCOME& out = outcome ? *outcome : local;
+  SLAB_STOP_CHECK stop;
+  stop.CTX = &run;
+  stop.REQUESTED = RUN_STOP_REQUESTED;
   int st = 0;
   try {
-    st = PLATE_ANALYSIS_DECK(deck, names[1].c_str(), f, piles, out);
+    st = PLATE_ANALYSIS_DECK(deck, names[1].c_str(), f, piles, out, &stop);
   } catch (const std::bad_alloc&) {
     std::fclose(deck);
     return FATAL(run, ST_SLAB_STOP, "NOT ENOUGH MEMORY FOR THE PLATE ANALYSIS OF THE FLEXIBLE CAP");
   }
   std::fclose(deck);
   if (run.files[F_RUNTIME]) COMMIT_RUNTIME(run);
+  if (st == ST_STOPPED) return st;
   if (st == ST_SLAB_STOP)
     return FATAL(run, st, "THE PLATE ANALYSIS OF THE FLEXIBLE CAP STOPPED (CODE 999): SEE THE PLATE LISTING IN THE REPORT");
   if (st == ST_OUTPUT_FILE) return FATAL(run, st, "CANNOT WRITE THE SCRATCH FILES OF THE PLATE ANALYSIS");
@@ -265,14 +300,51 @@ int FLEX_CAP_SOLVE(RUN& run, SLAB_PILE_LINK& piles, int plot_stage, int plot_cou
       WRITE_F(fp, "(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
       WRITE_F(fp, "(/,/,/,5X,'* TABLE I *   COMPUTATION ON INDIVIDUAL PILE')");
     }
-  int st = SLAB_RUN_LIST(run);
-  if (st == 0) {
-    piles.FAILURES = 0;
-    piles.FIRST_FAILURE = 0;
-    st = PLATE_ANALYSIS(run, &piles);
-  }
+  // The deck of this analysis: the one on disk (FLEX_CAP 3) or the one of
+  // the current load.
+  const bool as_it_stands = run.store.ctl.FLEX_CAP == 3;
+  int st = as_it_stands ? SLAB_RUN_LIST(run) : SLAB_GENERATE(run);
+  if (st) return st;
+  const std::string deck = SLAB_DECK_NAME(run.files.name[F_INPUT]);
+  for (int role : {F_REPORT, F_RUNTIME})
+    if (FILE* fp = run.files[role])
+      WRITE_F(fp, "(/,5X,'SLAB DECK ANALYSED : ',A,/,5X,A)", deck,
+              as_it_stands ? "(THE DECK ON DISK AS IT STANDS, FLEX_CAP = 3)" : "(GENERATED FOR THE LOAD OF THIS ANALYSIS)");
+  piles.FAILURES = 0;
+  piles.FIRST_FAILURE = 0;
+  PLATE_OUTCOME out;
+  st = PLATE_ANALYSIS(run, &piles, &out);
   if (piles.SET_PRINT_PASS) piles.SET_PRINT_PASS(piles.CTX, 0);
-  return st;
+  if (st) return st;
+
+  // The outcome, as for the rigid cap: a warning when the plate iteration
+  // gave up, and the case results line of every analysed load.
+  ANALYSIS& an = run.store.an;
+  an.OUTCOME = 0;
+  an.FRACTION = out.LOAD_FRACTION;
+  const bool results_line = an.STIFF_PASS == 0 && an.STIFF_MODE == 0;
+  FILE* cr = run.files[F_CASE_RESULTS];
+  if (!out.REACHED_END) {
+    for (int role : {F_REPORT, F_RUNTIME}) {
+      FILE* fp = run.files[role];
+      if (!fp) continue;
+      WRITE_F(fp, "(/,/,5X,'** WARNING **  ','THE PLATE ITERATION OF THE FLEXIBLE CAP DOES NOT CONVERGE')");
+      if (out.STEPS > 0)
+        WRITE_F(fp, "(5X,15X,'RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD')", 100.0 * out.LOAD_FRACTION);
+      else
+        WRITE_F(fp, "(5X,15X,'NO LOAD INCREMENT CONVERGED: THERE ARE NO RESULTS')");
+    }
+    if (cr && results_line) {
+      if (out.STEPS > 0)
+        WRITE_F(cr, "('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')", 100.0 * out.LOAD_FRACTION);
+      else
+        WRITE_F(cr, "(A)", "    3 NO CONVERGENCE ON PILE CAP");
+    }
+  } else if (cr && results_line) {
+    WRITE_F(cr, "('    1 ANALYSIS COMPLETED')");
+  }
+  if (run.files[F_RUNTIME]) COMMIT_RUNTIME(run);
+  return 0;
 }
 
 }  // namespace kestra

@@ -129,8 +129,10 @@ TEST(PlateElements, DeflectionConvergesWithMeshRefinement) {
 
 TEST(PlateElements, RigidBodyMotionsStrainFree) {
   // Every rigid motion of a distorted element (membrane translations and
-  // rotation, deflection translation and tilts with the matching section
-  // rotations) leaves the plate's stiffness without force, drilling aside.
+  // the rotation about the normal with the matching drilling rotation,
+  // deflection translation and tilts with the matching section rotations)
+  // leaves the plate's stiffness without force: the drilling stiffness ties
+  // ROTZ to the element's own in-plane rotation, not to the ground.
   SLAB_MODEL m;
   m.NNODE = 8;
   m.NELEM = 1;
@@ -154,7 +156,7 @@ TEST(PlateElements, RigidBodyMotionsStrainFree) {
       switch (mode) {
         case 0: v[0] = 1; break;
         case 1: v[1] = 1; break;
-        case 2: v[0] = -y; v[1] = x; break;  // in-plane rotation
+        case 2: v[0] = -y; v[1] = x; v[5] = 1; break;  // rotation about the normal
         case 3: v[2] = 1; break;
         case 4: v[2] = x; v[3] = 1; break;   // w = x, slope dw/dx = 1
         case 5: v[2] = y; v[4] = 1; break;

@@ -3,7 +3,9 @@
 // and the flexible-cap entry of a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -26,6 +28,7 @@ namespace {
 struct SPRING_PILES {
   std::array<double, 6> k{};
   double c = 0.0;
+  double capacity = 0.0;                 // > 0: the axial force saturates there (the tangent does not)
   int print_pass = 0;
   std::vector<int> printed;              // piles evaluated in the printing pass
   std::map<int, SLAB_VEC6> last_force;   // pile -> force of its last response
@@ -45,6 +48,7 @@ struct SPRING_PILES {
       auto* s = static_cast<SPRING_PILES*>(ctx);
       for (int i = 0; i < 6; ++i) F[i] = -s->k[i] * u[i];
       F[0] -= s->c * u[0] * u[0] * u[0];
+      if (s->capacity > 0.0) F[0] = std::clamp(F[0], -s->capacity, s->capacity);
       if (s->print_pass) s->printed.push_back(pile);
       s->last_force[pile] = F;
       s->last_disp[pile] = u;
@@ -90,12 +94,14 @@ void stepping(SLAB_MODEL& m, double dt, double tini, double tend, double dtmin, 
 // A 4 x 4 plate of side 8 on four piles at the nodes (+-2, +-2), with a
 // central point load P on the plate's UZ (plate axes: P < 0 pushes the cap
 // down, along global X).
-std::unique_ptr<SLAB_MODEL> plate_on_piles(double P) {
+// The piles stand at (+-at, +-at): at = 2 puts them on nodes, at = 1 at the
+// centres of the four middle elements.
+std::unique_ptr<SLAB_MODEL> plate_on_piles(double P, double at = 2.0) {
   auto m = slab_test::square_plate(4, 8.0, 0.5, slab_test::SIMPLY_SUPPORTED, 3.0e6, 0.2);
   m->FIX.clear();
   m->NVFIX = 0;
-  for (double x : {-2.0, 2.0})
-    for (double y : {-2.0, 2.0}) {
+  for (double x : {-at, at})
+    for (double y : {-at, at}) {
       SLAB_POINT p;
       p.X = x;
       p.Y = y;
@@ -229,6 +235,112 @@ TEST(SlabAnalysis, NonlinearPilesConvergeToEquilibrium) {
   EXPECT_NEAR(axial, -4000.0, 1e-4);
 }
 
+TEST(SlabAnalysis, PilesInsideElementsConvergeLikePilesOnNodes) {
+  // The pile's tangent couples every pair of its element's nodes
+  // (N_a N_b K): piles at element centres, where the corner weights of the
+  // eight-node element are negative, converge as fast as piles on nodes, and
+  // linear piles in the second iteration whatever their position.
+  struct CASE {
+    const char* id;
+    std::array<double, 6> k;
+    double c;
+  } cases[] = {
+      {"fixed heads, linear", {1.0e4, 1.0e4, 2.0e5, 5.0e4, 5.0e4, 5.0e4}, 0.0},
+      {"pinned heads, linear", {1.0e4, 1.0e4, 2.0e5, 0.0, 0.0, 0.0}, 0.0},
+      {"fixed heads, stiffening axially", {1.0e4, 1.0e4, 2.0e5, 5.0e4, 5.0e4, 5.0e4}, 5.0e8},
+      {"pinned heads, stiffening axially", {1.0e4, 1.0e4, 2.0e5, 0.0, 0.0, 0.0}, 5.0e8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<int> iterations[2];
+    for (int where = 0; where < 2; ++where) {
+      SPRING_PILES piles;
+      piles.k = c.k;
+      piles.c = c.c;
+      auto m = plate_on_piles(0.0, where == 0 ? 2.0 : 1.0);
+      m->CONC_LOAD[0].V = {30.0, -20.0, -4000.0, 100.0, -150.0, 0.0};
+      stepping(*m, 1.0, 0.0, 1.0, 0.01, 40, 1.0E-9);
+      auto link = piles.link();
+      auto r = analyse(*m, &link);
+      ASSERT_EQ(r.status, 0) << r.listing;
+      ASSERT_TRUE(r.out.REACHED_END) << r.history;
+      iterations[where] = r.out.ITERATIONS;
+      // Converged: the pile forces balance the load.
+      double axial = 0.0;
+      for (const auto& [pile, F] : piles.last_force) axial += F[0];
+      EXPECT_NEAR(axial, -4000.0, 1e-3);
+    }
+    ASSERT_EQ(iterations[1].size(), iterations[0].size());
+    for (size_t i = 0; i < iterations[0].size(); ++i) {
+      EXPECT_LE(iterations[1][i], iterations[0][i] + 2);
+      if (c.c == 0.0) {
+        EXPECT_EQ(iterations[1][i], 2);
+      }
+    }
+  }
+}
+
+TEST(SlabAnalysis, StopRequestEndsThePlateAnalysis) {
+  // A stop request already standing ends the analysis at its first check,
+  // before any element is formed: status ST_STOPPED and no increment.
+  SPRING_PILES piles;
+  piles.k = {1.0e4, 1.0e4, 1.0e4, 1.0e5, 1.0e5, 1.0e5};
+  auto m = plate_on_piles(-100.0);
+  FILE* deck = text_file(slab_test::model_deck(*m));
+  SLAB_FILES f;
+  f.LISTING = std::tmpfile();
+  int asked = 0;
+  SLAB_STOP_CHECK stop;
+  stop.CTX = &asked;
+  stop.REQUESTED = [](void* ctx) { return ++*static_cast<int*>(ctx) >= 1; };
+  PLATE_OUTCOME out;
+  auto link = piles.link();
+  EXPECT_EQ(PLATE_ANALYSIS_DECK(deck, "plate.slb", f, &link, out, &stop), ST_STOPPED);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(out.STEPS, 0);
+  EXPECT_TRUE(piles.last_force.empty());
+  const std::string listing = file_text(f.LISTING);
+  EXPECT_EQ(listing.find("STEP ="), std::string::npos);
+  std::fclose(deck);
+  std::fclose(f.LISTING);
+}
+
+TEST(FrontalSolve, StopRequestInsideALongElimination) {
+  // The elimination asks for a stop after every WORK_PER_CHECK multiply-adds:
+  // a request at the third check ends the solution there; a check that
+  // never stops leaves the solution as it is without one.
+  auto m = slab_test::square_plate(8, 10.0, 1.0, slab_test::CLAMPED);
+  slab_test::uniform_load(*m, 1.0);
+  SLAB_FILES f;
+  f.ELEMENTS = std::tmpfile();
+  f.EQUATIONS = std::tmpfile();
+  const size_t ndof = static_cast<size_t>(m->NPOIN) * 6;
+  std::vector<double> u(ndof, 0.0), fixed(ndof, 0.0), plain, checked, reactions;
+  ASSERT_EQ(ELEMENT_MATRICES(*m, f, u, 1.0, nullptr), 0);
+  ASSERT_EQ(FRONTAL_SOLVE(*m, f, fixed, plain, reactions), 0);
+
+  struct COUNT {
+    int asked = 0, stop_at = 0;
+  } count;
+  SLAB_STOP_CHECK stop;
+  stop.CTX = &count;
+  stop.WORK_PER_CHECK = 1.0;  // a check after every element that eliminated anything
+  stop.REQUESTED = [](void* ctx) {
+    auto* c = static_cast<COUNT*>(ctx);
+    return ++c->asked == c->stop_at;
+  };
+  count.stop_at = 3;
+  EXPECT_EQ(FRONTAL_SOLVE(*m, f, fixed, checked, reactions, &stop), ST_STOPPED);
+  EXPECT_EQ(count.asked, 3);
+
+  count = COUNT{};
+  ASSERT_EQ(FRONTAL_SOLVE(*m, f, fixed, checked, reactions, &stop), 0);
+  EXPECT_GT(count.asked, 3);
+  EXPECT_EQ(checked, plain);
+  std::fclose(f.ELEMENTS);
+  std::fclose(f.EQUATIONS);
+}
+
 TEST(SlabAnalysis, IncrementHalvedDownToTheMinimum) {
   // Two iterations allowed and a tolerance no Newton step meets: 0.5 fails,
   // 0.25 and 0.125 are tried, 0.0625 is below DTMIN; nothing converged, so
@@ -264,6 +376,32 @@ TEST(SlabAnalysis, PilesOutsideThePlateOrUncoupled) {
   ASSERT_EQ(r.status, 0) << r.listing;
   EXPECT_EQ(piles.printed, (std::vector<int>{1, 2, 4}));
   EXPECT_EQ(piles.last_force.count(3), 0u);
+  // ... and is named, with its coordinates (global Y = plate y, Z = plate
+  // x), in the listing and on the console.
+  EXPECT_EQ(r.out.OUTSIDE, (std::vector<int>{3}));
+  const std::string warning =
+      "     ** WARNING **  PILE     3 AT Y = -2.0000E+00, Z =  5.0000E+01 LIES OUTSIDE THE PLATE\n"
+      "                    IT IS NOT COUPLED TO THE CAP AND CARRIES NO LOAD\n";
+  EXPECT_NE(r.listing.find(warning), std::string::npos) << r.listing.substr(0, 2000);
+  EXPECT_NE(r.console.find(warning), std::string::npos) << r.console;
+  EXPECT_EQ(r.listing.find("PILE     1 AT"), std::string::npos);
+  EXPECT_EQ(r.listing.find("CONCENTRATED LOAD     1 AT"), std::string::npos);
+
+  // A load outside the plate is named likewise: it is not applied.
+  SPRING_PILES away;
+  away.k = piles.k;
+  auto ml = plate_on_piles(-100.0);
+  ml->CONC_LOAD[0].X = 0.5;
+  ml->CONC_LOAD[0].Y = -9.0;
+  auto link_away = away.link();
+  auto rl = analyse(*ml, &link_away);
+  ASSERT_EQ(rl.status, 0) << rl.listing;
+  const std::string load_warning =
+      "     ** WARNING **  CONCENTRATED LOAD     1 AT Y = -9.0000E+00, Z =  5.0000E-01 LIES OUTSIDE THE PLATE\n"
+      "                    IT IS NOT APPLIED\n";
+  EXPECT_NE(rl.listing.find(load_warning), std::string::npos) << rl.listing.substr(0, 2000);
+  EXPECT_NE(rl.console.find(load_warning), std::string::npos);
+  EXPECT_TRUE(rl.out.OUTSIDE.empty());
 
   SPRING_PILES unused;
   auto m0 = plate_on_piles(-100.0);
@@ -473,4 +611,138 @@ TEST(SlabAnalysis, CapOnPileSolutionsBalancesTheLoad) {
   // (at Z = -1 and Z = 1) unequally.
   EXPECT_LT(watch.force[1][0], 0.0);
   EXPECT_NE(watch.force[1][0], watch.force[3][0]);
+}
+
+namespace {
+
+// The cap of FlexibleCapOfARun (6 x 4, four piles) with its files in dir:
+// FLEX_CAP_SOLVE on spring piles with the given load stepping. Returns the
+// status; the report, runtime and case results files stay in dir.
+int flexible_cap_in(const std::filesystem::path& dir, SPRING_PILES& piles, double increment, double minimum,
+                    int maxit, double tol, int flex_cap = 1) {
+  auto run = std::make_unique<RUN>();
+  RUN_RESET(*run);
+  run->store.ctl.FLEX_CAP = flex_cap;
+  auto& p = run->store.piles;
+  p.CAP_LENGTH = 6.0;
+  p.CAP_WIDTH_GIVEN = p.CAP_WIDTH = 4.0;
+  p.CAP_THICKNESS = 1.0;
+  p.SLAB_NY = 6;
+  p.SLAB_NZ = 4;
+  p.SLAB_E = 3.0e7;
+  p.SLAB_NU = 0.2;
+  p.NPILES = 4;
+  const double yz[4][2] = {{-2, -1}, {2, -1}, {-2, 1}, {2, 1}};
+  for (int i = 1; i <= 4; ++i) {
+    p.PILE_Y[i] = yz[i - 1][0];
+    p.PILE_Z[i] = yz[i - 1][1];
+    p.CONNECTY[i] = 2;
+  }
+  run->store.loads.EQ_LOAD = {0, 4000.0, 30.0, -20.0, 0.0, 40.0, -70.0};
+  auto& n = run->files.name;
+  n[F_INPUT] = "cap.in";
+  n[F_REPORT] = "cap.out";
+  n[F_RUNTIME] = "cap.run";
+  n[F_CASE_RESULTS] = "cap.cas";
+  auto& k = run->store.an.cur;
+  k.LOAD_INCREMENT = increment;
+  k.MIN_INCREMENT = minimum;
+  k.MAXIT_CAP = maxit;
+  k.TOL_CAP = tol;
+  auto link = piles.link();
+  return kestra_test::in_directory(dir, [&] {
+    for (int role : {F_REPORT, F_RUNTIME, F_CASE_RESULTS})
+      run->files.fp[role] = std::fopen(run->files.name[role].c_str(), "w");
+    const int s = FLEX_CAP_SOLVE(*run, link, 1, 0);
+    for (int role : {F_REPORT, F_RUNTIME, F_CASE_RESULTS}) {
+      std::fclose(run->files.fp[role]);
+      run->files.fp[role] = nullptr;
+    }
+    return s;
+  });
+}
+
+}  // namespace
+
+TEST(SlabAnalysis, OutcomeOfTheFlexibleCapReportedEverywhere) {
+  // Every analysed load writes its case results line; a plate iteration
+  // that gives up says so in the report and the runtime file as well.
+  struct CASE {
+    const char* id;
+    double increment, minimum;
+    int maxit;
+    double tol;
+    double capacity;         // of each pile, axially
+    const char* case_line;   // the case results file, whole
+    const char* warning;     // report and runtime file, or null
+  } cases[] = {
+      {"converged", 0.5, 0.05, 30, 1.0E-9, 0.0, "    1 ANALYSIS COMPLETED\n", nullptr},
+      {"no increment converged", 0.5, 0.1, 1, 1.0E-15, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n",
+       "NO LOAD INCREMENT CONVERGED: THERE ARE NO RESULTS"},
+      // The piles carry 1500 of the 4000: 25 % converges, 50 % cannot.
+      {"a part of the load", 0.25, 0.2, 20, 1.0E-9, 375.0, "    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD\n",
+       "RESULTS ARE FOR    25.00% OF THE TOTAL LOAD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto dir = kestra_test::scratch_dir("slab_outcome");
+    SPRING_PILES piles;
+    piles.k = {1.0e3, 1.0e4, 1.0e4, 1.0e5, 1.0e5, 1.0e5};
+    piles.c = 5.0e7;
+    if (c.capacity > 0.0) {
+      piles.k[0] = 1.0e5;
+      piles.c = 0.0;
+      piles.capacity = c.capacity;
+    }
+    ASSERT_EQ(flexible_cap_in(dir, piles, c.increment, c.minimum, c.maxit, c.tol), 0);
+    EXPECT_EQ(kestra_test::read_file(dir / "cap.cas"), c.case_line);
+    const std::string report = kestra_test::read_file(dir / "cap.out");
+    const std::string runtime = kestra_test::read_file(dir / "cap.run");
+    const std::string gave_up = "** WARNING **  THE PLATE ITERATION OF THE FLEXIBLE CAP DOES NOT CONVERGE";
+    if (c.warning) {
+      for (const std::string* text : {&report, &runtime}) {
+        const size_t at = text->find(gave_up);
+        ASSERT_NE(at, std::string::npos) << *text;
+        EXPECT_NE(text->find(c.warning, at), std::string::npos);
+      }
+    } else {
+      EXPECT_EQ(report.find(gave_up), std::string::npos);
+      EXPECT_EQ(runtime.find(gave_up), std::string::npos);
+    }
+  }
+}
+
+TEST(SlabAnalysis, DeckOfEachAnalysisGeneratedOrTakenAsItStands) {
+  // FLEX_CAP 1 writes the deck of the current load before it analyses it;
+  // FLEX_CAP 3 analyses the deck on disk as it stands (here one edited to
+  // carry half the vertical load). The report says which.
+  const auto dir = kestra_test::scratch_dir("slab_deck_choice");
+  SPRING_PILES generated;
+  generated.k = {1.0e5, 1.0e4, 1.0e4, 1.0e5, 1.0e5, 1.0e5};
+  ASSERT_EQ(flexible_cap_in(dir, generated, 1.0, 0.1, 30, 1.0E-9, 1), 0);
+  double axial = 0.0;
+  for (const auto& [pile, F] : generated.last_force) axial += F[0];
+  EXPECT_NEAR(axial, -4000.0, 1e-3);
+  const std::string report = kestra_test::read_file(dir / "cap.out");
+  EXPECT_NE(report.find("     SLAB DECK ANALYSED : cap.slb\n     (GENERATED FOR THE LOAD OF THIS ANALYSIS)\n"),
+            std::string::npos);
+  EXPECT_NE(kestra_test::read_file(dir / "cap.run").find("SLAB DECK ANALYSED : cap.slb"), std::string::npos);
+
+  // The load record of the deck on disk, edited: -4000 along the plate's
+  // normal becomes -2000.
+  std::string deck = kestra_test::read_file(dir / "cap.slb");
+  const size_t at = deck.find("-0.40000E+04");
+  ASSERT_NE(at, std::string::npos) << deck;
+  deck.replace(at, 12, "-0.20000E+04");
+  kestra_test::write_file(dir / "cap.slb", deck);
+  SPRING_PILES as_it_stands;
+  as_it_stands.k = generated.k;
+  ASSERT_EQ(flexible_cap_in(dir, as_it_stands, 1.0, 0.1, 30, 1.0E-9, 3), 0);
+  axial = 0.0;
+  for (const auto& [pile, F] : as_it_stands.last_force) axial += F[0];
+  EXPECT_NEAR(axial, -2000.0, 1e-3);
+  EXPECT_EQ(kestra_test::read_file(dir / "cap.slb"), deck);
+  EXPECT_NE(kestra_test::read_file(dir / "cap.out")
+                .find("     SLAB DECK ANALYSED : cap.slb\n     (THE DECK ON DISK AS IT STANDS, FLEX_CAP = 3)\n"),
+            std::string::npos);
 }
