@@ -156,7 +156,10 @@ void read_all(const json& j, RESULTS& r) {
       g.head = numbers(need(pj, wi, "head"), at(wi, "head"));
       if (g.head.size() < static_cast<std::size_t>(r.analysis_type))
         fail(at(wi, "head"), "expected " + std::to_string(r.analysis_type) + " coordinates");
-      if (const json* v = member(pj, "batter")) g.batter = numbers(*v, at(wi, "batter"));
+      if (const json* v = member(pj, "batter")) {
+        // A 2D file may give its one batter value as a bare number.
+        g.batter = v->is_number() ? std::vector<double>{number(*v, at(wi, "batter"))} : numbers(*v, at(wi, "batter"));
+      }
       if (const json* v = member(pj, "connection")) g.connection = integer(*v, at(wi, "connection"));
       if (const json* v = member(pj, "multiplicity")) g.multiplicity = integer(*v, at(wi, "multiplicity"));
       if (const json* v = member(pj, "property")) g.property = integer(*v, at(wi, "property"));

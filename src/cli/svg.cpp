@@ -55,6 +55,7 @@ AXIS nice_axis(double lo, double hi, int ticks) {
   AXIS a;
   if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi) return a;
   double span = hi - lo;
+  if (!std::isfinite(span)) return a;
   const double mag = std::max(std::fabs(lo), std::fabs(hi));
   if (span <= mag * 1e-9 || span < std::numeric_limits<double>::min() * 1e6) {
     // A constant series: a band around it.

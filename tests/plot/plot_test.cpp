@@ -457,6 +457,17 @@ TEST(Browser, ReportRunsInHeadlessChromium) {
     EXPECT_NE(status.find("data-charts=\"" + std::to_string(charts.size()) + "\""), std::string::npos) << status;
     EXPECT_NE(status.find("data-series=\"" + series + "\""), std::string::npos) << status << " expected " << series;
 
+    // The error hook is live: a page whose script fails shows the marker.
+    std::string broken = read_file(html);
+    broken.insert(broken.rfind("</body>"), "<script>no_such_function();</script>\n");
+    {
+      std::ofstream(dir / "broken.html", std::ios::binary) << broken;
+    }
+    const std::string dump_broken = browser + flags + " --dump-dom 'file://" + (dir / "broken.html").string() + "' > '" +
+                                    (dir / "broken_dom.html").string() + "' 2>> '" + (dir / "chromium.log").string() + "'";
+    ASSERT_EQ(std::system(dump_broken.c_str()), 0) << read_file(dir / "chromium.log");
+    EXPECT_NE(read_file(dir / "broken_dom.html").find("data-kestra-error=\"1\""), std::string::npos);
+
     const fs::path shot = dir / "report.png";
     const std::string cmd = browser + flags + " --screenshot='" + shot.string() + "' '" + url + "' > /dev/null 2>> '" +
                             (dir / "chromium.log").string() + "'";
