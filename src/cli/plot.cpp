@@ -166,6 +166,29 @@ bool plan_figure(const RESULTS& r, const ANALYSIS& a, int index, const std::stri
   o += "<g class=\"panel plan\" data-key=\"plan\" data-map=\"" + std::string(map) + "\">\n";
   o += "<rect class=\"plot-area\" x=\"" + fmt_px(left) + "\" y=\"" + fmt_px(top) + "\" width=\"" + fmt_px(W) +
        "\" height=\"" + fmt_px(H) + "\" fill=\"#fbfbfb\" stroke=\"#888888\"/>\n";
+  // Coordinate ticks along the bottom and (3D) the left edge of the frame.
+  {
+    const AXIS au = nice_axis((left - ox) / sx, (left + W - ox) / sx, 6);
+    for (double v = au.lo; v <= au.hi + au.step * 1e-6; v += au.step) {
+      const double px = ox + sx * v;
+      if (px < left - 0.01 || px > left + W + 0.01) continue;
+      o += "<line x1=\"" + fmt_px(px) + "\" y1=\"" + fmt_px(top + H) + "\" x2=\"" + fmt_px(px) + "\" y2=\"" +
+           fmt_px(top + H + 4.0) + "\" stroke=\"#888888\"/>";
+      o += "<text x=\"" + fmt_px(px) + "\" y=\"" + fmt_px(top + H + 14.0) + "\" font-size=\"10\" text-anchor=\"middle\">" +
+           fmt_value(std::fabs(v) < au.step * 1e-9 ? 0.0 : v) + "</text>\n";
+    }
+    if (r.analysis_type == 3) {
+      const AXIS av = nice_axis((top + H - oy) / sy, (top - oy) / sy, 6);
+      for (double v = av.lo; v <= av.hi + av.step * 1e-6; v += av.step) {
+        const double py = oy + sy * v;
+        if (py < top - 0.01 || py > top + H + 0.01) continue;
+        o += "<line x1=\"" + fmt_px(left - 4.0) + "\" y1=\"" + fmt_px(py) + "\" x2=\"" + fmt_px(left) + "\" y2=\"" +
+             fmt_px(py) + "\" stroke=\"#888888\"/>";
+        o += "<text x=\"" + fmt_px(left - 6.0) + "\" y=\"" + fmt_px(py + 3.5) + "\" font-size=\"10\" text-anchor=\"end\">" +
+             fmt_value(std::fabs(v) < av.step * 1e-9 ? 0.0 : v) + "</text>\n";
+      }
+    }
+  }
   // Axes through the origin when it is inside the frame.
   const double px0 = ox, py0 = oy;
   if (px0 > left && px0 < left + W)
@@ -174,10 +197,10 @@ bool plan_figure(const RESULTS& r, const ANALYSIS& a, int index, const std::stri
   if (py0 > top && py0 < top + H)
     o += "<line x1=\"" + fmt_px(left) + "\" y1=\"" + fmt_px(py0) + "\" x2=\"" + fmt_px(left + W) + "\" y2=\"" + fmt_px(py0) +
          "\" stroke=\"#cccccc\" stroke-dasharray=\"4 3\"/>\n";
-  o += "<text x=\"" + fmt_px(left + W / 2.0) + "\" y=\"" + fmt_px(top + H + 24.0) +
+  o += "<text x=\"" + fmt_px(left + W / 2.0) + "\" y=\"" + fmt_px(top + H + 32.0) +
        "\" font-size=\"11\" text-anchor=\"middle\">" + xml_escape(with_unit("Y", r.units.length)) + "</text>\n";
   if (r.analysis_type == 3) {
-    const double lx = left - 20.0, ly = top + H / 2.0;
+    const double lx = left - 44.0, ly = top + H / 2.0;
     o += "<text x=\"" + fmt_px(lx) + "\" y=\"" + fmt_px(ly) + "\" font-size=\"11\" text-anchor=\"middle\" transform=\"rotate(-90 " +
          fmt_px(lx) + " " + fmt_px(ly) + ")\">" + xml_escape(with_unit("Z", r.units.length)) + "</text>\n";
   }
@@ -188,8 +211,11 @@ bool plan_figure(const RESULTS& r, const ANALYSIS& a, int index, const std::stri
     o += "<g class=\"pile\" data-pile=\"" + std::to_string(p.number) + "\" data-axial=\"" + fmt_value(p.axial) + "\">";
     o += "<circle cx=\"" + fmt_px(px) + "\" cy=\"" + fmt_px(py) + "\" r=\"" + fmt_px(rad) + "\" fill=\"" + colour +
          "\" fill-opacity=\"0.75\" stroke=\"#333333\"/>";
-    o += "<text x=\"" + fmt_px(px + 10.0) + "\" y=\"" + fmt_px(py - 12.0) + "\" font-size=\"10\">" +
-         xml_escape(std::to_string(p.number) + ": " + fmt_value(p.axial)) + "</text>";
+    // The label above the marker, or below it when the arrow points up.
+    const bool arrow_up = p.has_force && fmax > 0.0 && p.fv > 0.0;
+    o += "<text x=\"" + fmt_px(px) + "\" y=\"" + fmt_px(arrow_up ? py + rad + 12.0 : py - rad - 5.0) +
+         "\" font-size=\"10\" text-anchor=\"middle\">" + xml_escape(std::to_string(p.number) + ": " + fmt_value(p.axial)) +
+         "</text>";
     if (p.has_force && fmax > 0.0) {
       const double mag = std::hypot(p.fu, p.fv);
       const double len = arrow_max * mag / fmax;
