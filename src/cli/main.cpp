@@ -167,6 +167,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
     }
   });
 
+  const fs::file_time_type started = fs::file_time_type::clock::now();
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   const int status = IKESTRA(20);
@@ -182,7 +183,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
   std::printf("%s (status %d)\n", outcome.c_str(), status);
   std::printf("report:  %s\n", (dir / (stem + ".out")).string().c_str());
   std::printf("summary: %s\n", (dir / (stem + ".sum")).string().c_str());
-  if (plots) kestra_cli::plots_after_run((dir / (stem + ".json")).string());
+  if (plots) kestra_cli::plots_after_run((dir / (stem + ".json")).string(), started);
   return status;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/plot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -433,9 +434,15 @@ int plot_command(const std::vector<std::string>& args) {
   return 0;
 }
 
-void plots_after_run(const std::string& json_path) {
+void plots_after_run(const std::string& json_path, fs::file_time_type run_started) {
   std::error_code ec;
   if (!fs::is_regular_file(json_path, ec)) return;
+  // Two seconds of slack for file systems with coarse time stamps.
+  const fs::file_time_type written_at = fs::last_write_time(json_path, ec);
+  if (ec || written_at < run_started - std::chrono::seconds(2)) {
+    std::cerr << "kestra: plots not written: " << json_path << " was not written by this run\n";
+    return;
+  }
   std::vector<std::string> written;
   std::string error;
   if (!write_plots(json_path, "", written, error)) {

@@ -3,6 +3,7 @@
 #ifndef KESTRA_CLI_PLOT_H
 #define KESTRA_CLI_PLOT_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,12 @@ bool write_plots(const std::string& json_path, const std::string& out_dir, std::
 // cannot be written (message on standard error), 2 for a usage error.
 int plot_command(const std::vector<std::string>& args);
 
-// After `kestra run`: when the results file exists, writes the figures and the
-// browser report beside it and prints their paths; a failure is reported on
-// standard error and does not change the run's status.
-void plots_after_run(const std::string& json_path);
+// After `kestra run`: when the results file exists and was written by this
+// run (not before run_started: a file left by an earlier run is not shown as
+// this run's results), writes the figures and the browser report beside it
+// and prints their paths; a failure is reported on standard error and does
+// not change the run's status.
+void plots_after_run(const std::string& json_path, std::filesystem::file_time_type run_started);
 
 }  // namespace kestra_cli
 

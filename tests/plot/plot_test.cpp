@@ -414,6 +414,8 @@ TEST(Browser, ReportRunsInHeadlessChromium) {
       break;
     }
   }
+  // A browser that never returns must not hold the suite: bounded by timeout(1).
+  if (!browser.empty() && std::system("command -v timeout >/dev/null 2>&1") == 0) browser = "timeout 300 " + browser;
   if (browser.empty()) GTEST_SKIP() << "chromium not found: the browser test of the HTML report is skipped "
                                        "(scripts/setup.sh installs it)";
   for (const char* name : {"pier3d", "abutment2d"}) {
