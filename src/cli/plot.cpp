@@ -210,6 +210,12 @@ bool plan_figure(const RESULTS& r, const ANALYSIS& a, int index, const std::stri
     const std::string colour = p.axial >= 0.0 ? "#1f77b4" : "#d62728";
     const double rad = amax > 0.0 ? 5.0 + 7.0 * std::fabs(p.axial) / amax : 7.0;
     o += "<g class=\"pile\" data-pile=\"" + std::to_string(p.number) + "\" data-axial=\"" + fmt_value(p.axial) + "\">";
+    // Shown by the browser on hover.
+    const std::string fu_unit = force_unit.empty() ? "" : " " + force_unit;
+    o += "<title>" +
+         xml_escape("Pile " + std::to_string(p.number) + ": axial " + fmt_value(p.axial) + fu_unit + "; lateral FY " +
+                    fmt_value(p.fu) + (r.analysis_type == 3 ? ", FZ " + fmt_value(p.fv) : std::string()) + fu_unit) +
+         "</title>";
     o += "<circle cx=\"" + fmt_px(px) + "\" cy=\"" + fmt_px(py) + "\" r=\"" + fmt_px(rad) + "\" fill=\"" + colour +
          "\" fill-opacity=\"0.75\" stroke=\"#333333\"/>";
     // The label above the marker, or below it when the arrow points up.
