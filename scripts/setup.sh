@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build tools and libraries Kestra needs (Debian packages).
+# Installs the build tools and libraries Kestra needs (Debian packages):
+# nlohmann-json3-dev reads the results file for the figures, libexpat1-dev
+# checks them in the tests, chromium runs the browser test of the HTML report.
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev libbenchmark-dev)
+pkgs=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libexpat1-dev chromium)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then

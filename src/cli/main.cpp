@@ -1,6 +1,7 @@
 // kestra: the command-line front end of the engine.
 //
-//   kestra run DECK [--out DIR]   analyse a deck; the run files go to DIR
+//   kestra run DECK [--out DIR] [--no-plots]   analyse a deck; the run files go to DIR
+//   kestra plot RESULTS.json [--out DIR]       figures and browser report of a run
 //   kestra ikestra [OPTION]       call IKESTRA(OPTION) in the current directory
 //   kestra --help | --version
 //
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include "kestra.h"
+#include "cli/plot.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +34,8 @@ namespace {
 constexpr const char* VERSION = "0.1.0";
 
 constexpr const char* USAGE =
-    "usage: kestra run DECK [--out DIR]   analyse the input deck DECK\n"
+    "usage: kestra run DECK [--out DIR] [--no-plots]   analyse the input deck DECK\n"
+    "       kestra plot RESULTS.json [--out DIR]       SVG figures and HTML report of a run\n"
     "       kestra ikestra [OPTION]       call IKESTRA(OPTION) in the current directory (default 20)\n"
     "       kestra --help                 show this text\n"
     "       kestra --version              show the version\n"
@@ -40,7 +43,9 @@ constexpr const char* USAGE =
     "kestra run writes Names.dat and every file of the run into DIR (default: a\n"
     "directory beside the deck named after it, DECK-without-extension.kestra), shows\n"
     "the progress, prints the outcome and exits with the run's status code.\n"
-    "Ctrl-C asks the engine to stop (status 4).\n";
+    "Ctrl-C asks the engine to stop (status 4). When the run leaves its results\n"
+    "file (DECK-name.json), the figures and the browser report are written beside\n"
+    "it unless --no-plots is given.\n";
 
 // The files of a run, by Names.dat record (5..25), as extensions of the
 // deck's name or fixed scratch names.
@@ -104,7 +109,7 @@ std::vector<std::string> closing_lines(const fs::path& runtime) {
   return out;
 }
 
-int cmd_run(const std::string& deck_arg, const std::string& out_arg) {
+int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots) {
   std::error_code ec;
   const fs::path deck = fs::absolute(deck_arg, ec);
   if (ec || !fs::is_regular_file(deck)) {
@@ -162,6 +167,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg) {
     }
   });
 
+  const fs::file_time_type started = fs::file_time_type::clock::now();
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   const int status = IKESTRA(20);
@@ -177,6 +183,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg) {
   std::printf("%s (status %d)\n", outcome.c_str(), status);
   std::printf("report:  %s\n", (dir / (stem + ".out")).string().c_str());
   std::printf("summary: %s\n", (dir / (stem + ".sum")).string().c_str());
+  if (plots) kestra_cli::plots_after_run((dir / (stem + ".json")).string(), started);
   return status;
 }
 
@@ -199,9 +206,12 @@ int main(int argc, char** argv) {
   }
   if (cmd == "run") {
     std::string deck, out;
+    bool plots = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--out" && i + 1 < args.size()) {
         out = args[++i];
+      } else if (args[i] == "--no-plots") {
+        plots = false;
       } else if (deck.empty() && !args[i].empty() && args[i][0] != '-') {
         deck = args[i];
       } else {
@@ -213,8 +223,9 @@ int main(int argc, char** argv) {
       std::cerr << USAGE;
       return 2;
     }
-    return cmd_run(deck, out);
+    return cmd_run(deck, out, plots);
   }
+  if (cmd == "plot") return kestra_cli::plot_command(std::vector<std::string>(args.begin() + 1, args.end()));
   if (cmd == "ikestra") {
     if (args.size() > 2) {
       std::cerr << USAGE;
