@@ -1,0 +1,127 @@
+// The incremental Newton iteration on the displacement of a rigid pile cap,
+// shared by the 2D (three degrees of freedom) and 3D (six) analyses.
+//
+// The solver holds the numerics only: the load steps, the Newton
+// corrections, the convergence test, the halving of the increment and the
+// minimum increment. Everything it needs from the piles (the load of a
+// fraction, the reaction, the tangent) and everything it tells the outside
+// (progress, trace, runtime lines, warnings) goes through CAP_MODEL, which
+// carries its own context. The driver prints the results from the returned
+// CAP_OUTCOME.
+//
+// Sign convention: R is the reaction of the foundation against the cap
+// displacement, positive in the direction of that displacement, so
+// equilibrium is L = R, the residual is r = L - R and the tangent
+// K = dR/dU is positive definite for a stable foundation. The correction is
+// dU = K^-1 r.
+//
+// Vectors are 1-based with n active slots (n = 3 or 6); rotation[k] marks
+// the rotational slots, which form the rotation norms, the others the
+// displacement norms.
+#pragma once
+
+#include <array>
+
+#include "group/analysis.h"
+
+namespace kestra {
+
+inline constexpr int CAP_MAX_DOF = 6;
+using CAP_VEC = VEC6;
+using CAP_MAT = MAT6;
+
+// Why the solution stopped.
+enum class CAP_STOP {
+  COMPLETED = 0,        // the full load converged
+  MIN_INCREMENT = 1,    // a step failed at the minimum increment after at least one converged step
+  NONE_CONVERGED = 2,   // the first step failed at the minimum increment
+  STATUS = 3,           // a pile evaluation returned a hard status (or a stop request)
+  ABORTED = 4,          // the model asked to end without results
+};
+
+// Why the last step that failed did not converge.
+enum class CAP_FAILURE {
+  NONE = 0,
+  ITERATIONS = 1,       // too many iterations
+  NO_CLOSURE = 2,       // a pile solution did not close
+  SINGULAR = 3,         // the tangent could not be solved
+};
+
+struct CAP_SETTINGS {
+  int n = 6;
+  std::array<int, CAP_MAX_DOF + 1> rotation{};
+  double tol = 1.0e-5;        // relative tolerance on the step displacement
+  int use_alt = 0;
+  double alt_disp = 0.0, alt_rot = 0.0;
+  int maxit = 100;
+  double increment = 1.0;     // first load fraction and increment
+  double min_increment = 1.0e-6;
+  double floor = 1.0e-12;     // absolute floor on the increment and step norms
+  int late_from = 0;          // from this iteration on (0: never) the late floor applies
+  double late_floor = 0.0;
+};
+
+// Norms of one correction.
+struct CAP_NORMS {
+  double IncDsp = 0, IncRot = 0, TotDsp = 0, TotRot = 0, ErrDsp = 0, ErrRot = 0, MaxDsp = 0, MaxRot = 0;
+};
+
+// One evaluation at the iterate: the load of the fraction, the reaction and
+// the tangent, in the convention above.
+struct CAP_EVALUATION {
+  CAP_VEC L{}, R{};
+  CAP_MAT K{};
+};
+
+// What one evaluation says about the iteration.
+enum class CAP_EVAL { OK = 0, NO_CLOSURE = 1, ABORT = 2 };
+
+class CAP_MODEL {
+ public:
+  virtual ~CAP_MODEL() = default;
+  // Start of an iteration: progress, stop check. A nonzero status ends the
+  // solution at once with that status.
+  virtual int begin_iteration(int step, double t, int iteration) = 0;
+  // Load, reaction and tangent at U for the load fraction t. Returns the
+  // status of the pile evaluations; 'eval' says whether the iteration can
+  // count. With NO_CLOSURE the fields of e need not be set.
+  virtual int evaluate(const CAP_VEC& U, double t, int iteration, CAP_EVALUATION& e, CAP_EVAL& eval) = 0;
+  // dU = K^-1 r; false when K is singular.
+  virtual bool solve(const CAP_MAT& K, const CAP_VEC& r, CAP_VEC& dU, int n);
+
+  // Observers (I/O only).
+  virtual void displacement(const CAP_VEC&) {}   // the iterate changed
+  virtual void step_started(int /*step*/, double /*t*/, double /*dt*/) {}
+  virtual void iteration_counted(int /*iteration*/) {}
+  virtual void before_solve(int /*iteration*/, const CAP_EVALUATION&) {}
+  virtual void singular() {}
+  virtual void corrected(int /*iteration*/, const CAP_VEC& /*dU*/, const CAP_VEC& /*r*/, const CAP_VEC& /*dU_step*/,
+                         const CAP_VEC& /*U*/, const CAP_EVALUATION&, const CAP_NORMS&) {}
+  virtual void step_converged(double /*t*/) {}
+  virtual void abandoned() {}
+};
+
+struct CAP_OUTCOME {
+  CAP_STOP stop = CAP_STOP::COMPLETED;
+  CAP_FAILURE last_failure = CAP_FAILURE::NONE;
+  int status = 0;             // the hard status with CAP_STOP::STATUS
+  double fraction = 0.0;      // last converged load fraction (0 when none)
+  CAP_VEC U{};                // displacement at that fraction
+  int steps = 0;              // converged steps
+  int iterations = 0;         // iterations of all steps
+  int last_iterations = 0;    // iterations of the last step
+  int halvings = 0;
+};
+
+// Gauss-Jordan solution with full pivoting (the default of CAP_MODEL::solve).
+bool CAP_SOLVE_LINEAR(const CAP_MAT& K, const CAP_VEC& r, CAP_VEC& dU, int n);
+
+// Norms of a correction dU within a step whose accumulated correction is dU_step.
+CAP_NORMS CAP_CORRECTION_NORMS(const CAP_SETTINGS& s, const CAP_VEC& dU, const CAP_VEC& dU_step);
+
+// True when the norms pass the displacement and rotation tests at this iteration.
+bool CAP_CONVERGED(const CAP_SETTINGS& s, const CAP_NORMS& m, int iteration);
+
+CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model);
+
+}  // namespace kestra
