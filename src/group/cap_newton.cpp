@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/store.h"
 #include "group/cap_solve_3d.h"
 
 namespace kestra {
@@ -52,15 +53,51 @@ CAP_NORMS CAP_CORRECTION_NORMS(const CAP_SETTINGS& s, const CAP_VEC& dU, const C
   return m;
 }
 
-bool CAP_CONVERGED(const CAP_SETTINGS& s, const CAP_NORMS& m, int iteration) {
+bool CAP_CONVERGED(const CAP_SETTINGS& s, const CAP_NORMS& m, int iteration, bool* late_only) {
   const bool late = s.late_from > 0 && iteration >= s.late_from;
   const bool alt = s.use_alt == 1;
-  auto passes = [&](double err, double inc, double tot, double mx, double alt_tol) {
-    return err <= s.tol || inc <= s.floor || tot <= s.floor || (late && (inc <= s.late_floor || tot <= s.late_floor)) ||
-           (alt && mx <= alt_tol);
+  // other: the step displacement of the other group, as a length.
+  auto passes = [&](double err, double inc, double tot, double mx, double alt_tol, double scale, double other,
+                    bool with_late) {
+    if (err <= s.tol || inc <= s.floor || tot <= s.floor || (alt && mx <= alt_tol)) return true;
+    if (s.sound && inc * scale <= s.tol * other) return true;
+    return with_late && late && (inc <= s.late_floor || tot <= s.late_floor);
   };
-  return passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp) &&
-         passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot);
+  const bool strict = passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, false) &&
+                      passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, false);
+  if (late_only) *late_only = false;
+  if (strict) return true;
+  const bool relaxed = passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, true) &&
+                       passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, true);
+  if (late_only) *late_only = relaxed;
+  return relaxed;
+}
+
+double CAP_EQUILIBRIUM_ERROR(const CAP_SETTINGS& s, const CAP_VEC& L, const CAP_VEC& R) {
+  double f[3] = {0, 0, 0}, m[3] = {0, 0, 0};  // load, reaction, residual
+  for (int k = 1; k <= s.n; ++k) {
+    double* a = s.rotation[k] ? m : f;
+    a[0] += L[k] * L[k];
+    a[1] += R[k] * R[k];
+    a[2] += (L[k] - R[k]) * (L[k] - R[k]);
+  }
+  // One scale for both: forces, and moments over the characteristic length.
+  const double F_ref = std::fmax(std::fmax(std::sqrt(f[0]), std::sqrt(f[1])),
+                                 std::fmax(std::sqrt(m[0]), std::sqrt(m[1])) / s.arm);
+  const double M_ref = s.arm * F_ref;
+  auto ratio = [](double r, double ref) { return r == 0.0 ? 0.0 : (ref > 0.0 ? r / ref : 1.0e300); };
+  return std::fmax(ratio(std::sqrt(f[2]), F_ref), ratio(std::sqrt(m[2]), M_ref));
+}
+
+double CAP_ARM(const STORE& s) {
+  const PILE_DATA& p = s.piles;
+  double arm = 0.0;
+  for (int i = 1; i <= p.NPILES; ++i) {
+    arm = std::fmax(arm, std::sqrt(p.PILE_X[i] * p.PILE_X[i] + p.PILE_Y[i] * p.PILE_Y[i] + p.PILE_Z[i] * p.PILE_Z[i]));
+    const int prop = p.PILE_PROP[i];
+    if (prop >= 1 && prop <= MAX_PROPERTIES) arm = std::fmax(arm, 0.1 * p.PROP[prop].LENGTH);
+  }
+  return arm > 0.0 ? arm : 1.0;
 }
 
 CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
@@ -75,6 +112,19 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
   double tcur = inc, dtcur = inc;
   int step = 0;
   model.displacement(U);
+  // Sound rules: the pile tolerance multiplier left by stagnation, and the
+  // effective pile tolerance at an iterate.
+  const bool managed = s.sound && s.pile_tol > 0.0;
+  double tighten = 1.0;
+  auto pile_tol_at = [&](const CAP_VEC& at) {
+    double size = 0.0;
+    for (int k = 1; k <= n; ++k) size = std::fmax(size, std::fabs(at[k]) * (s.rotation[k] ? s.arm : 1.0));
+    double eff = s.pile_tol;
+    if (size > 0.0) eff = std::fmin(eff, CAP_PILE_FRACTION * s.tol * size);
+    eff *= tighten;
+    return std::fmin(s.pile_tol, std::fmax(eff, CAP_PILE_TOL_FLOOR));
+  };
+  out.pile_tol_used = s.pile_tol;
 
   while (tcur <= 1.0) {
     ++step;
@@ -84,6 +134,8 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     int iteration = 0;
     bool converged = false;
     CAP_FAILURE failure = CAP_FAILURE::ITERATIONS;
+    double rho1 = -1.0, rho2 = -1.0;  // scaled residuals of the two iterations before
+    bool stagnated = false;
     for (;;) {
       ++iteration;
       ++out.iterations;
@@ -93,6 +145,11 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
         out.stop = CAP_STOP::STATUS;
         out.status = st;
         return out;
+      }
+      if (managed) {
+        const double eff = pile_tol_at(U);
+        out.pile_tol_used = std::fmin(out.pile_tol_used, eff);
+        model.pile_tolerance(eff);
       }
       CAP_EVALUATION e;
       CAP_EVAL eval = CAP_EVAL::OK;
@@ -125,11 +182,33 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           model.displacement(U);
           m = CAP_CORRECTION_NORMS(s, dU, dU_step);
           model.corrected(iteration, dU, r, dU_step, U, e, m);
+          // Scaled equilibrium residual of this iterate.
+          const double rho = s.sound ? CAP_EQUILIBRIUM_ERROR(s, e.L, e.R) : 0.0;
+          const bool balanced = rho <= CAP_EQ_FACTOR * s.tol;
+          const double before = rho2;
+          rho2 = rho1;
+          rho1 = rho;
           // The first iteration of a step is never tested.
           if (iteration == 1) continue;
-          if (CAP_CONVERGED(s, m, iteration)) {
+          bool late = false;
+          const bool moved_ok = CAP_CONVERGED(s, m, iteration, &late);
+          if (moved_ok && balanced) {
+            if (late) ++out.late_steps;
             converged = true;
             break;
+          }
+          if (s.sound) {
+            // Stagnation: the corrections are done but equilibrium is not,
+            // or the residual stopped falling.
+            const bool stuck = (moved_ok && !balanced) || (before >= 0.0 && !balanced && rho > 0.5 * before);
+            if (stuck) {
+              stagnated = true;
+              if (managed && out.tightenings < CAP_MAX_TIGHTEN && pile_tol_at(U) > CAP_PILE_TOL_FLOOR) {
+                tighten *= CAP_TIGHTEN;
+                ++out.tightenings;
+                rho1 = rho2 = -1.0;
+              }
+            }
           }
           failure = CAP_FAILURE::ITERATIONS;
           if (iteration <= s.maxit) continue;
@@ -158,6 +237,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     // Too many iterations, or an iteration that failed: retry the step at
     // half the increment from its start.
     out.last_failure = failure;
+    out.stagnated = stagnated ? 1 : 0;
     dtcur *= 0.5;
     ++out.halvings;
     U = U_start;

@@ -47,6 +47,32 @@ enum class CAP_FAILURE {
   SINGULAR = 3,         // the tangent could not be solved
 };
 
+// Rules of a sound solution (CAP_SETTINGS::sound = 1), on top of the
+// displacement test:
+// - equilibrium: a step converges only when the force residual is within
+//   CAP_EQ_FACTOR * tol of the load scale, and the moment residual within
+//   the same fraction of the load scale times the characteristic length;
+//   the load scale is the largest of the applied and resisting force norms
+//   and the applied and resisting moment norms over that length;
+// - the pile solutions are converged to an effective tolerance of at most
+//   CAP_PILE_FRACTION * tol * |U| (rotations times the characteristic
+//   length), never above the given pile tolerance nor below
+//   CAP_PILE_TOL_FLOOR;
+// - stagnation (the displacement test passes but equilibrium does not, or
+//   the scaled residual does not halve over two iterations) tightens the
+//   pile tolerance by CAP_TIGHTEN, at most CAP_MAX_TIGHTEN times per
+//   analysis, before the step may be halved;
+// - a group of degrees of freedom (translations or rotations) whose
+//   correction, measured as a displacement with the characteristic length,
+//   is within tol of the other group's step displacement is converged: a
+//   degree of freedom that nothing loads stays at round-off and its
+//   relative change is noise.
+inline constexpr double CAP_EQ_FACTOR = 10.0;
+inline constexpr double CAP_PILE_FRACTION = 0.1;
+inline constexpr double CAP_PILE_TOL_FLOOR = 1.0e-13;
+inline constexpr double CAP_TIGHTEN = 0.01;
+inline constexpr int CAP_MAX_TIGHTEN = 3;
+
 struct CAP_SETTINGS {
   int n = 6;
   std::array<int, CAP_MAX_DOF + 1> rotation{};
@@ -59,6 +85,9 @@ struct CAP_SETTINGS {
   double floor = 1.0e-12;     // absolute floor on the increment and step norms
   int late_from = 0;          // from this iteration on (0: never) the late floor applies
   double late_floor = 0.0;
+  int sound = 0;              // the rules above
+  double arm = 1.0;           // characteristic length of the foundation (> 0)
+  double pile_tol = 0.0;      // the given pile tolerance (0: not managed)
 };
 
 // Norms of one correction.
@@ -90,6 +119,8 @@ class CAP_MODEL {
   virtual bool solve(const CAP_MAT& K, const CAP_VEC& r, CAP_VEC& dU, int n);
 
   // Observers (I/O only).
+  // The pile tolerance the next evaluations are to use.
+  virtual void pile_tolerance(double) {}
   virtual void displacement(const CAP_VEC&) {}   // the iterate changed
   virtual void step_started(int /*step*/, double /*t*/, double /*dt*/) {}
   virtual void iteration_counted(int /*iteration*/) {}
@@ -111,6 +142,10 @@ struct CAP_OUTCOME {
   int iterations = 0;         // iterations of all steps
   int last_iterations = 0;    // iterations of the last step
   int halvings = 0;
+  double pile_tol_used = 0.0; // smallest effective pile tolerance (sound rules)
+  int tightenings = 0;        // stagnations met by a tighter pile tolerance
+  int late_steps = 0;         // steps that converged only by the late floor
+  int stagnated = 0;          // the abandoned step had stagnated (a numerical stop)
 };
 
 // Gauss-Jordan solution with full pivoting (the default of CAP_MODEL::solve).
@@ -120,8 +155,19 @@ bool CAP_SOLVE_LINEAR(const CAP_MAT& K, const CAP_VEC& r, CAP_VEC& dU, int n);
 CAP_NORMS CAP_CORRECTION_NORMS(const CAP_SETTINGS& s, const CAP_VEC& dU, const CAP_VEC& dU_step);
 
 // True when the norms pass the displacement and rotation tests at this iteration.
-bool CAP_CONVERGED(const CAP_SETTINGS& s, const CAP_NORMS& m, int iteration);
+// late receives whether only the late floor passed.
+bool CAP_CONVERGED(const CAP_SETTINGS& s, const CAP_NORMS& m, int iteration, bool* late = nullptr);
+
+// Scaled equilibrium residual: the larger of the force residual over its
+// reference and the moment residual over its reference (see above).
+double CAP_EQUILIBRIUM_ERROR(const CAP_SETTINGS& s, const CAP_VEC& L, const CAP_VEC& R);
 
 CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model);
+
+struct STORE;
+// Characteristic length of a foundation: the largest distance of a pile
+// head from the origin, and at least a tenth of the longest pile (so a
+// single pile at the origin still weighs its head rotation); 1 without piles.
+double CAP_ARM(const STORE& s);
 
 }  // namespace kestra

@@ -521,6 +521,8 @@ class CAP_MODEL_2D final : public CAP_MODEL {
     return true;
   }
 
+  void pile_tolerance(double tol) override { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
+
   void displacement(const CAP_VEC& U) override { run_.store.an.U = VEC6{0.0, U[1], U[2], 0.0, 0.0, 0.0, U[3]}; }
 
   void step_started(int step, double t, double dt) override {
@@ -594,8 +596,12 @@ class CAP_MODEL_2D final : public CAP_MODEL {
   VEC3 step_size_{};
 };
 
-CAP_SETTINGS settings_2d(const CURRENT_CONTROLS& cur) {
+CAP_SETTINGS settings_2d(const STORE& store) {
+  const CURRENT_CONTROLS& cur = store.an.cur;
   CAP_SETTINGS c;
+  c.sound = 1;
+  c.arm = CAP_ARM(store);
+  c.pile_tol = cur.TOL_PILE;
   c.n = 3;
   c.rotation = {0, 0, 0, 1, 0, 0, 0};
   c.tol = cur.TOL_CAP;
@@ -634,8 +640,17 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);
   }
+  // The pile tolerance of the cap solution holds for its printing pass and
+  // ends with it.
+  struct PILE_TOL_SCOPE {
+    ANALYSIS& an;
+    ~PILE_TOL_SCOPE() { an.PILE_TOL_EFFECTIVE = 0.0; }
+  } pile_tol_scope{an};
+  an.PILE_TOL_EFFECTIVE = 0.0;
   CAP_MODEL_2D model(run, kind, reaction, L0);
-  const CAP_OUTCOME out = CAP_NEWTON(settings_2d(an.cur), model);
+  const CAP_OUTCOME out = CAP_NEWTON(settings_2d(s), model);
+  an.PILE_TOL_USED = out.pile_tol_used;
+  an.PILE_TOL_EFFECTIVE = out.pile_tol_used;
   if (out.stop == CAP_STOP::STATUS) {
     close_fail_warnings(run);
     return out.status;

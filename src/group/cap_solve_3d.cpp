@@ -358,6 +358,8 @@ class CAP_MODEL_3D final : public CAP_MODEL {
     return ST_OK;
   }
 
+  void pile_tolerance(double tol) override { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
+
   void displacement(const CAP_VEC& U) override { run_.store.an.U = U; }
 
   void step_started(int step, double t, double dt) override {
@@ -441,8 +443,12 @@ class CAP_MODEL_3D final : public CAP_MODEL {
   int kind_;
 };
 
-CAP_SETTINGS settings_3d(const CURRENT_CONTROLS& c) {
+CAP_SETTINGS settings_3d(const STORE& store) {
+  const CURRENT_CONTROLS& c = store.an.cur;
   CAP_SETTINGS s;
+  s.sound = 1;
+  s.arm = CAP_ARM(store);
+  s.pile_tol = c.TOL_PILE;
   s.n = 6;
   s.rotation = {0, 0, 0, 0, 1, 1, 1};
   s.tol = c.TOL_CAP;
@@ -489,8 +495,17 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);
   }
+  // The pile tolerance of the cap solution holds for its printing pass and
+  // ends with it.
+  struct PILE_TOL_SCOPE {
+    ANALYSIS& an;
+    ~PILE_TOL_SCOPE() { an.PILE_TOL_EFFECTIVE = 0.0; }
+  } pile_tol_scope{an};
+  an.PILE_TOL_EFFECTIVE = 0.0;
   CAP_MODEL_3D model(run, kind);
-  const CAP_OUTCOME out = CAP_NEWTON(settings_3d(an.cur), model);
+  const CAP_OUTCOME out = CAP_NEWTON(settings_3d(s), model);
+  an.PILE_TOL_USED = out.pile_tol_used;
+  an.PILE_TOL_EFFECTIVE = out.pile_tol_used;
   if (out.stop == CAP_STOP::STATUS || out.stop == CAP_STOP::ABORTED) {
     close_warnings(run);
     load_out = Q;
