@@ -136,6 +136,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     CAP_FAILURE failure = CAP_FAILURE::ITERATIONS;
     double rho1 = -1.0, rho2 = -1.0;  // scaled residuals of the two iterations before
     bool stagnated = false;
+    double moved = 0.0;  // largest step displacement of this attempt, rotations as lengths
     for (;;) {
       ++iteration;
       ++out.iterations;
@@ -181,6 +182,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           }
           model.displacement(U);
           m = CAP_CORRECTION_NORMS(s, dU, dU_step);
+          moved = std::fmax(moved, std::fmax(m.TotDsp, m.TotRot * s.arm));
           model.corrected(iteration, dU, r, dU_step, U, e, m);
           // Scaled equilibrium residual of this iterate.
           const double rho = s.sound ? CAP_EQUILIBRIUM_ERROR(s, e.L, e.R) : 0.0;
@@ -238,6 +240,11 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     // half the increment from its start.
     out.last_failure = failure;
     out.stagnated = stagnated ? 1 : 0;
+    {
+      double size = 0.0;
+      for (int k = 1; k <= n; ++k) size = std::fmax(size, std::fabs(U_start[k]) * (s.rotation[k] ? s.arm : 1.0));
+      out.runaway = moved > size ? 1 : 0;
+    }
     dtcur *= 0.5;
     ++out.halvings;
     U = U_start;

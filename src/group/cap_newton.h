@@ -146,6 +146,7 @@ struct CAP_OUTCOME {
   int tightenings = 0;        // stagnations met by a tighter pile tolerance
   int late_steps = 0;         // steps that converged only by the late floor
   int stagnated = 0;          // the abandoned step had stagnated (a numerical stop)
+  int runaway = 0;            // the abandoned step moved the cap further than all converged steps together
 };
 
 // Gauss-Jordan solution with full pivoting (the default of CAP_MODEL::solve).

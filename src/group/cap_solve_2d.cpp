@@ -13,6 +13,7 @@
 #include "engine/report.h"
 #include "engine/writers.h"
 #include "group/cap_newton.h"
+#include "group/cap_outcome.h"
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
@@ -683,6 +684,7 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   if (an.OUTCOME == 3) copy_fail_warnings(run);
   close_fail_warnings(run);
   COMMIT_RUNTIME(run);
+  CAP_REPORT_OUTCOME(run, kind, out);
 
   load_out = VEC6{};
   disp_out = VEC6{};

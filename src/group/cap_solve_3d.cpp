@@ -11,6 +11,7 @@
 #include "engine/format.h"
 #include "engine/report.h"
 #include "group/cap_newton.h"
+#include "group/cap_outcome.h"
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
@@ -540,6 +541,7 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
     for (const KIND& k : kinds) copy_warnings(run, k.tag);
   close_warnings(run);
   COMMIT_RUNTIME(run);
+  CAP_REPORT_OUTCOME(run, kind, out);
 
   // The last converged fraction and its displacement.
   for (int k = 1; k <= 6; ++k) Q[k] = an.FRACTION * an.TOTAL_LOAD[k];
