@@ -351,7 +351,10 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
   STORE& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
-  if (g < 1 || g > s.piles.NPILES || w.N < 0 || w.N > MAX_INCREMENTS)
+  // Groups 1..NPILES, and the entry one above them that stands for an
+  // embedded cap on equivalent lateral springs.
+  const int last = s.ctl.CAP_OPTION >= 1 ? s.piles.NPILES + 1 : s.piles.NPILES;
+  if (g < 1 || g > last || g > MAX_PILE_ENTRIES || w.N < 0 || w.N > MAX_INCREMENTS)
     return FATAL(run, ST_INTERNAL, "P-Y EVALUATION CALLED FOR A PILE GROUP OR NODE COUNT OUT OF RANGE");
   if (py.PY_PHASE == 0 || py.PY_PHASE == 1) py.GROUND_NOW = s.piles.GROUND[g] + s.piles.PILE_X[g];
   const int nn = w.N + 1;
