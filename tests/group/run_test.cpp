@@ -122,3 +122,53 @@ TEST(Run3D, ConvergedAnalysesOfTheExamplesBalance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole 3D run of a deck in the scratch directory dir; returns its status.
+int run_deck(const fs::path& dir, const std::string& deck) {
+  write_names(dir);
+  fs::copy_file(kestra_test::source_path(deck), dir / "deck.dat");
+  auto run = std::make_unique<RUN>();
+  std::tm clock{};
+  clock.tm_year = 2020 - 1900;
+  clock.tm_mday = 1;
+  return kestra_test::in_directory(dir, [&] { return RUN_IKESTRA(*run, 20, &clock); });
+}
+
+}  // namespace
+
+// A cap embedded in soft clay on equivalent lateral springs: the cap's own
+// entry goes through the p-y evaluation at every cap iteration and the run
+// completes; the springs resist, so the cap moves less along Y than the
+// same deck with the cap not embedded.
+TEST(Run3D, EmbeddedCapOnEquivalentSpringsRunsToTheEnd) {
+  const fs::path dir = kestra_test::scratch_dir("run3d_cap_springs");
+  ASSERT_EQ(run_deck(dir, "tests/group/data/capsprings3d.dat"), 0) << kestra_test::read_file(dir / "r.run");
+  EXPECT_NE(kestra_test::read_file(dir / "r.cas").find("LOAD CASE :     1\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"),
+            std::string::npos);
+  const std::string rep = kestra_test::read_file(dir / "r.out");
+  EXPECT_NE(rep.find("REACTIONS CAP"), std::string::npos);
+  EXPECT_EQ(rep.find("PASIVE RESISTANCE"), std::string::npos);  // no passive table with springs
+  auto cap_y = [](const std::string& table) {
+    const std::size_t at = table.find("* DISPLACEMENT OF PILE CAP AT ORIGIN *\n");
+    std::istringstream in(table.substr(at + 39));
+    double u[2];
+    in >> u[0] >> u[1];
+    return u[1];
+  };
+  const double embedded = cap_y(kestra_test::read_file(dir / "r.tab"));
+  // The same deck with the cap not embedded.
+  std::string deck = kestra_test::read_file(kestra_test::source_path("tests/group/data/capsprings3d.dat"));
+  deck.replace(deck.find("2 3 2 0"), 7, "2 3 0 0");
+  deck.erase(deck.find("1 0 4 0.0 0.0 0.0\n"), 18);
+  const fs::path free_dir = kestra_test::scratch_dir("run3d_cap_free");
+  write_names(free_dir);
+  kestra_test::write_file(free_dir / "deck.dat", deck);
+  auto run = std::make_unique<RUN>();
+  std::tm clock{};
+  ASSERT_EQ(kestra_test::in_directory(free_dir, [&] { return RUN_IKESTRA(*run, 20, &clock); }), 0);
+  const double free = cap_y(kestra_test::read_file(free_dir / "r.tab"));
+  EXPECT_GT(embedded, 0.0);
+  EXPECT_LT(embedded, 0.95 * free);
+}
