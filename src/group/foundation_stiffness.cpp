@@ -290,7 +290,7 @@ bool target_reachable(RUN& run, int p, double lambda, int d, int A, const VEC6& 
   const bool component = d >= 1 && full[d] != 0.0;
   std::string why;
   if (d < 1)
-    why = "TARGET DEGREE OF FREEDOM IS NOT 1 TO " + std::to_string(n == 3 ? 6 : n);
+    why = "TARGET DEGREE OF FREEDOM IS NOT 1 TO 6";
   else if (an.TARGET == 0.0)
     why = "TARGET DEFLECTION OF DEGREE OF FREEDOM " + std::to_string(d) + " IS ZERO";
   else if (!component && (A != 0 || !loaded))
