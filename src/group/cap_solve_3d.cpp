@@ -175,8 +175,19 @@ int passive_springs(RUN& run, const VEC6& U, VEC6& P) {
     w.Z[e] = loc[3] - loc[5] * d;
     w.DEFL[e] = std::sqrt(w.Y[e] * w.Y[e] + w.Z[e] * w.Z[e]);
   }
+  // The cap's springs are read at its own deflection: no soil movement.
+  w.DEFL_Y = w.Y;
+  w.DEFL_Z = w.Z;
+  w.TWO_PLANES = true;
+  w.SOIL_MOVE_Y.fill(0.0);
+  w.SOIL_MOVE_Z.fill(0.0);
   ASSIGN_LAYER_NODES(run, w);
+  // Every node of the cap takes the cap width (the cap entry has no pile
+  // property to give a section width).
+  const bool width_mode = s.py.CAP_WIDTH_MODE;
+  s.py.CAP_WIDTH_MODE = true;
   st = GENERATE_PY(run, w);
+  s.py.CAP_WIDTH_MODE = width_mode;
   if (st != ST_OK) return st;
   double Fy = 0.0, Fz = 0.0, My = 0.0, Mz = 0.0;
   FILE* rep = run.files[F_REPORT];

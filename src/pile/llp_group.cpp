@@ -29,6 +29,7 @@ int LLP_GROUP(RUN& run, PILE_WORK& w, int g, double yt, double theta, double P, 
   llp::CLEAR_PLANE(p);
   w.SOIL_MOVE_Y.fill(0.0);
   w.SOIL_MOVE_Z.fill(0.0);
+  w.TWO_PLANES = false;
   if (moving) SOIL_MOVEMENT_Y(run, w);
   llp::DIST_LOADS(s, g, N, p.DLOAD, w.PLANE_Z.DLOAD);
   w.PLANE_Z.DLOAD.fill(0.0);

@@ -11,6 +11,7 @@
 #include "engine/writers.h"
 #include "pile/section_value.h"
 #include "soil/py_models.h"
+#include "soil/relative_deflection.h"
 
 namespace kestra {
 
@@ -253,16 +254,16 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
   if (!py.PY_TABULATE) {
     const double yj = w.DEFL[NODE(m)];
     const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
-    const double sj = moving ? std::hypot(w.SOIL_MOVE_Y[NODE(m)], w.SOIL_MOVE_Z[NODE(m)]) : 0.0;
-    double y = std::fabs(yj - sj);
+    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
+    double y = rel.y;
     if (c.conv == CONV_LIQUEFIED) {
       if (!moving) y = std::fabs(yj) / f.Y;
       if (y == 0.0) y = c.yfirst;
     }
     const SPRING r = convert(c, y, f, thr);
     w.ESOIL[NODE(m)] = r.E;
-    w.PSOIL[NODE(m)] = r.p * f.P * f.PD * (yj > sj ? -1.0 : 1.0);
-    w.PMOVE[NODE(m)] = moving ? sj * r.E : 0.0;
+    w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
+    w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
     if (cap) w.CAP_P = r.p;
     return ST_OK;
   }
@@ -351,7 +352,10 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
   STORE& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
-  if (g < 1 || g > s.piles.NPILES || w.N < 0 || w.N > MAX_INCREMENTS)
+  // Groups 1..NPILES, and the entry one above them that stands for an
+  // embedded cap on equivalent lateral springs.
+  const int last = s.ctl.CAP_OPTION >= 1 ? s.piles.NPILES + 1 : s.piles.NPILES;
+  if (g < 1 || g > last || g > MAX_PILE_ENTRIES || w.N < 0 || w.N > MAX_INCREMENTS)
     return FATAL(run, ST_INTERNAL, "P-Y EVALUATION CALLED FOR A PILE GROUP OR NODE COUNT OUT OF RANGE");
   if (py.PY_PHASE == 0 || py.PY_PHASE == 1) py.GROUND_NOW = s.piles.GROUND[g] + s.piles.PILE_X[g];
   const int nn = w.N + 1;

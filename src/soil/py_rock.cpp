@@ -5,6 +5,7 @@
 
 #include "engine/format.h"
 #include "soil/py_models.h"
+#include "soil/relative_deflection.h"
 
 namespace kestra {
 
@@ -247,9 +248,8 @@ int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k) {
     double pd = 1.0, yd = 1.0;
     DEPTH_FACTORS_AT(s, g, xn, pd, yd);
     if (!(yd > 0.0)) return BAD_PROPERTY(run, k, "THE Y-FACTOR ALONG DEPTH IS NOT POSITIVE");
-    const double yj = w.DEFL[NODE(m)];
-    const double sj = moving ? std::hypot(w.SOIL_MOVE_Y[NODE(m)], w.SOIL_MOVE_Z[NODE(m)]) : 0.0;
-    const double y = std::max(std::fabs(yj - sj), py.SMALL_DEFLECTION);
+    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
+    const double y = std::max(rel.y, py.SMALL_DEFLECTION);
     int i = 1;
     while (i <= nc && us.CURVE[i].DEPTH < x) ++i;
     int lo = i - 1, hi = i;
@@ -276,8 +276,8 @@ int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k) {
       return ST_OK;
     }
     w.ESOIL[NODE(m)] = e;
-    w.PSOIL[NODE(m)] = p_hi * P * (yj > sj ? -1.0 : 1.0);
-    w.PMOVE[NODE(m)] = moving ? sj * e : 0.0;
+    w.PSOIL[NODE(m)] = p_hi * P * rel.sign;
+    w.PMOVE[NODE(m)] = moving ? rel.s * e : 0.0;
     return ST_OK;
   };
 
