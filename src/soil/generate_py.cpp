@@ -410,10 +410,14 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
   w.CAP_P = 0.0;
   w.PUSUM.fill(0.0);  // rebuilt on every call, also for layers that hold no node
   const int nl = s.soil.NL < LAYER_TABLE ? s.soil.NL : LAYER_TABLE;
+  bool tip_held = false;  // a layer walked so far holds the tip
   for (int k = 1; k <= nl; ++k) {
     const int nf = w.NFIRST[k];
     if (nf <= 0) continue;
-    if (py.PY_PHASE == 0 && nf == nn && w.NLAST[k] == nn) continue;  // only the tip node
+    // A layer that holds only the tip, which a layer above holds too (a tip
+    // on the boundary), is skipped; a tip alone in its layer keeps its soil.
+    if (py.PY_PHASE == 0 && nf == nn && w.NLAST[k] == nn && tip_held) continue;
+    if (w.NLAST[k] == nn) tip_held = true;
     const int st = do_layer(run, w, k);
     if (st != ST_OK) {
       run.status = st;

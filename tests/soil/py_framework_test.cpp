@@ -92,6 +92,21 @@ TEST(NodeAssignment, TipOnlyLayerIsSkippedInTheAnalysis) {
   EXPECT_NE(f.e_at(10.0), tip_e);
 }
 
+// A tip alone in its layer (the layer's top between the last two nodes)
+// belongs to no other layer: it keeps the soil of its half increment.
+TEST(NodeAssignment, TipAloneInItsLayerKeepsItsSoil) {
+  PY_FIXTURE f;
+  f.layer(1, 0, 9.5, clay(8, 20, 0.02));
+  f.layer(1, 9.5, 20, clay(8, 80, 0.02));
+  f.pile(0.6, 10.0, 5, 0.0, 0.0);  // nodes 0, 2, ... 10
+  ASSERT_EQ(f.w->NFIRST[2], 6);
+  ASSERT_EQ(f.w->NLAST[2], 6);
+  ASSERT_EQ(f.w->NLAST[1], 5);
+  ASSERT_EQ(f.eval(0.01), ST_OK);
+  EXPECT_GT(f.e_at(10.0), 0.0);
+  EXPECT_GT(f.e_at(8.0), 0.0);
+}
+
 TEST(NodeAssignment, RequestRule) {
   PY_FIXTURE f;
   f.layer(1, 0, 10, clay(8, 20, 0.02));
