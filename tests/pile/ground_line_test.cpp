@@ -308,3 +308,36 @@ TEST(GroundLine, HeadDeflectionConvergesToTheFineMeshReference) {
     }
   }
 }
+
+// One plane and two: the soil at the ground line counts in the head force
+// the trapezoidal sum of the printed soil reactions gives; a round pile
+// pushed diagonally answers as in one plane at the resultant deflection;
+// and a head above the ground, the ground line at a node, carries half the
+// surface curve there.
+TEST(GroundLine, SoilReactionsBalanceTheHeadForceInOneAndTwoPlanes) {
+  const SOIL_CASE& clay = SOILS[2];  // stiff clay without free water: 3 c b at the surface
+  for (double above : {0.0, 1.0}) {
+    SCOPED_TRACE(above);
+    GROUND_PILE one(clay, 100, -above, above), two(clay, 100, -above, above);
+    const int g0 = static_cast<int>(std::lround(above / 0.2));  // the ground-line node
+    const double yt = 0.01;
+    const double V = one.force(yt);
+    const NODE_VALUES& R = one.w->PLANE_Y.SOILR;
+    double sum = 0.0;
+    for (int m = 0; m <= 100; ++m) sum += ((m == 0 || m == 100) ? 0.5 : 1.0) * 0.2 * R[NODE(m)];
+    EXPECT_NEAR(sum, V, 1e-9 * V);
+    for (int m = 0; m < g0; ++m) EXPECT_EQ(R[NODE(m)], 0.0) << m;
+    EXPECT_GT(R[NODE(g0)], 0.0);
+    // The ground-line node's reaction: the surface curve (pu = 3 c b) at
+    // its deflection, whole at the head, half below it.
+    const double y0 = one.w->Y[NODE(g0)];
+    const double p0 = 0.5 * 3.0 * 100.0 * WIDTH * std::pow(y0 / (2.5 * 0.005 * WIDTH), 0.25);
+    EXPECT_NEAR(R[NODE(g0)], (g0 == 0 ? 1.0 : 0.5) * p0, 1e-6 * p0);
+
+    double Vy = 0, Vz = 0, My = 0, Mz = 0;
+    const double a = std::sqrt(0.5) * yt;
+    ASSERT_EQ(LLP_BIAXIAL(*two.run, *two.w, 1, a, 0.0, a, 0.0, 0.0, 0.0, Vy, Vz, My, Mz), ST_OK);
+    EXPECT_NEAR(std::hypot(Vy, Vz), V, 1e-6 * V);
+    EXPECT_NEAR(two.w->RES_SOILR[NODE(g0)], R[NODE(g0)], 1e-6 * R[NODE(g0)]);
+  }
+}
