@@ -113,7 +113,7 @@ TEST(CapSolve3D, LonePileUnderLateralLoadDeflectsAsAFreeHead) {
 // curves, 40 m, 1 m wide): the cap moves by the free-head deflection of the
 // pile, which the soil at the ground line makes converge at the second
 // order (50 and 100 increments within 0.5 %, where a lost half increment
-// at the surface made them 2 % apart), and the pile balances the load.
+// at the surface made them 5 % apart), and the pile balances the load.
 TEST(CapSolve3D, LonePileInClayConvergesWithTheSoilAtTheGroundLine) {
   double U2[2] = {};
   for (int pass = 0; pass < 2; ++pass) {
