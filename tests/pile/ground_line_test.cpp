@@ -341,3 +341,20 @@ TEST(GroundLine, SoilReactionsBalanceTheHeadForceInOneAndTwoPlanes) {
     EXPECT_NEAR(two.w->RES_SOILR[NODE(g0)], R[NODE(g0)], 1e-6 * R[NODE(g0)]);
   }
 }
+
+// Under soil movement the recorded reaction is the p-y evaluation's signed
+// reaction: nodes above the ground show none, whatever an earlier solution
+// left in the working arrays.
+TEST(GroundLine, NodesAboveTheGroundRecordNoReactionUnderSoilMovement) {
+  GROUND_PILE m(SOILS[2], 100, -1.0, 1.0);
+  m.store().soil.NSMPTS = 1;  // a movement of zero along the pile
+  for (int i = 0; i <= 100; ++i) m.w->PSOIL[NODE(i)] = 123.0;
+  const double V = m.force(0.01);
+  double sum = 0.0;
+  for (int i = 0; i <= 100; ++i) sum += ((i == 0 || i == 100) ? 0.5 : 1.0) * 0.2 * m.w->PLANE_Y.SOILR[NODE(i)];
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(m.w->PLANE_Y.SOILR[NODE(i)], 0.0) << i;
+  // The signed reaction opposes the deflection; with the ground-line node's
+  // half share its sum is the head force (to the reactions' lag of one
+  // evaluation behind the last deflections).
+  EXPECT_NEAR(sum, -V, 1e-3 * std::fabs(V));
+}
