@@ -281,10 +281,12 @@ TEST(GroundLine, HeadDeflectionConvergesToTheFineMeshReference) {
     FINE_PILE ref(base, FINE_N);
     const double capacity = ref.force(c.capacity_deflection);
     ASSERT_GT(capacity, 0.0);
-    const std::vector<double> shares = c.softens ? std::vector<double>{0.1, 0.5} : std::vector<double>{0.1, 0.5, 0.9};
+    const std::vector<double> shares =
+        c.softens ? std::vector<double>{0.1, 0.5} : std::vector<double>{0.1, 0.5, 0.9};
     for (double share : shares) {
       const double H = share * capacity;
-      const double y_ref = deflection_under([&](double y) { return ref.force(y); }, H, c.capacity_deflection * share);
+      const double y_ref =
+          deflection_under([&](double y) { return ref.force(y); }, H, c.capacity_deflection * share);
       double err[3];
       int i = 0;
       for (int inc : {25, 50, 100}) {
@@ -351,7 +353,8 @@ TEST(GroundLine, NodesAboveTheGroundRecordNoReactionUnderSoilMovement) {
   for (int i = 0; i <= 100; ++i) m.w->PSOIL[NODE(i)] = 123.0;
   const double V = m.force(0.01);
   double sum = 0.0;
-  for (int i = 0; i <= 100; ++i) sum += ((i == 0 || i == 100) ? 0.5 : 1.0) * 0.2 * m.w->PLANE_Y.SOILR[NODE(i)];
+  for (int i = 0; i <= 100; ++i)
+    sum += ((i == 0 || i == 100) ? 0.5 : 1.0) * 0.2 * m.w->PLANE_Y.SOILR[NODE(i)];
   for (int i = 0; i < 5; ++i) EXPECT_EQ(m.w->PLANE_Y.SOILR[NODE(i)], 0.0) << i;
   // The signed reaction opposes the deflection; with the ground-line node's
   // half share its sum is the head force (to the reactions' lag of one
