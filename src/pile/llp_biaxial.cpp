@@ -57,6 +57,7 @@ int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double
   w.Y.fill(0.0);
   w.Z.fill(0.0);
   w.ESOIL.fill(0.0);
+  w.PSOIL.fill(0.0);  // no reaction of an earlier pile at nodes the soil leaves alone
   llp::CLEAR_PLANE(py);
   llp::CLEAR_PLANE(pz);
   w.SOIL_MOVE_Y.fill(0.0);

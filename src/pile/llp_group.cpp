@@ -26,6 +26,7 @@ int LLP_GROUP(RUN& run, PILE_WORK& w, int g, double yt, double theta, double P, 
   w.Y.fill(0.0);
   w.Z.fill(0.0);
   w.ESOIL.fill(0.0);
+  w.PSOIL.fill(0.0);  // no reaction of an earlier pile at nodes the soil leaves alone
   llp::CLEAR_PLANE(p);
   w.SOIL_MOVE_Y.fill(0.0);
   w.SOIL_MOVE_Z.fill(0.0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/format.h"
+#include "soil/generate_py.h"
 #include "soil/py_models.h"
 #include "soil/relative_deflection.h"
 
@@ -243,7 +244,9 @@ int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k) {
     const int m = j - 1;
     const double xn = w.X[NODE(m)];
     if (!cap) w.ESOIL[NODE(m)] = 0.0;
-    if (xn - gv - v < 1.0e-6) return ST_OK;
+    // Above the ground no curve (the ground-line node takes the first one);
+    // the cap pass starts below the ground.
+    if (xn - gv - v < (cap ? 1.0e-6 : -GROUND_LINE_TOLERANCE)) return ST_OK;
     const double x = cap ? 0.99 * v : xn;
     double pd = 1.0, yd = 1.0;
     DEPTH_FACTORS_AT(s, g, xn, pd, yd);

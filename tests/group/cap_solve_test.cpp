@@ -110,6 +110,45 @@ TEST(CapSolve3D, LonePileUnderLateralLoadDeflectsAsAFreeHead) {
   EXPECT_NEAR(run_z->store.an.U[3], y, 1e-2 * y);
 }
 
+// A lone pile with its head at the ground of a soft clay (generated
+// curves, 40 m, 1 m wide): the cap moves by the free-head deflection of the
+// pile, which the soil at the ground line makes converge at the second
+// order (50 and 100 increments within 0.5 %, where a lost half increment
+// at the surface made them 5 % apart), and the pile balances the load.
+TEST(CapSolve3D, LonePileInClayConvergesWithTheSoilAtTheGroundLine) {
+  double U2[2] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    auto run = make_group({{0.0, 0.0, 0.0}});
+    STORE& s = run->store;
+    s.ctl.USER_PY = 0;
+    s.ctl.USER_PY_PRESENT = false;
+    s.piles.PY_SET[1] = 0;
+    s.piles.PROP[1].INC = pass == 0 ? 50 : 100;
+    SOIL_LAYER& L = s.soil.LAYER[1];
+    s.soil.NLAYERS = 1;
+    L.SOIL_MODEL = 1;
+    L.LAYER_TOP = 0.0;
+    L.LAYER_BOTTOM = 60.0;
+    L.NROWS = 2;
+    L.NPROPS = 9;
+    for (int r = 0; r < 2; ++r) {
+      L.PROPS[r][SP_UNIT_WEIGHT] = 8.0;
+      L.PROPS[r][SP_COHESION] = r == 0 ? 20.0 : 140.0;
+      L.PROPS[r][SP_E50] = 0.02;
+    }
+    BUILD_SOIL_PROFILE(s);
+    const VEC6 load = vec(0.0, 150.0, 0.0, 0.0, 0.0, 0.0);
+    ASSERT_EQ(solve(*run, load), 0);
+    ASSERT_EQ(s.an.OUTCOME, 0);
+    VEC6 R;
+    ASSERT_EQ(CAP_RESISTANCE(*run, s.an.U, R), 0);
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(load[k] + R[k], 0.0, 1e-6 * 150.0) << k;
+    U2[pass] = s.an.U[2];
+  }
+  EXPECT_GT(U2[1], 0.0);
+  EXPECT_NEAR(U2[0] / U2[1], 1.0, 5e-3);
+}
+
 TEST(CapSolve3D, WideGroupHoldsTheCapLevelAndApproachesTheFixedHead) {
   auto run = make_group({{0, 20, 20}, {0, -20, 20}, {0, 20, -20}, {0, -20, -20}});
   const double H = 400.0, k = 1000.0;

@@ -93,6 +93,21 @@ TEST(NodeAssignment, TipOnlyLayerIsSkippedInTheAnalysis) {
   EXPECT_NE(f.e_at(10.0), tip_e);
 }
 
+// A tip alone in its layer (the layer's top between the last two nodes)
+// belongs to no other layer: it keeps the soil of its half increment.
+TEST(NodeAssignment, TipAloneInItsLayerKeepsItsSoil) {
+  PY_FIXTURE f;
+  f.layer(1, 0, 9.5, clay(8, 20, 0.02));
+  f.layer(1, 9.5, 20, clay(8, 80, 0.02));
+  f.pile(0.6, 10.0, 5, 0.0, 0.0);  // nodes 0, 2, ... 10
+  ASSERT_EQ(f.w->NFIRST[2], 6);
+  ASSERT_EQ(f.w->NLAST[2], 6);
+  ASSERT_EQ(f.w->NLAST[1], 5);
+  ASSERT_EQ(f.eval(0.01), ST_OK);
+  EXPECT_GT(f.e_at(10.0), 0.0);
+  EXPECT_GT(f.e_at(8.0), 0.0);
+}
+
 TEST(NodeAssignment, RequestRule) {
   PY_FIXTURE f;
   f.layer(1, 0, 10, clay(8, 20, 0.02));
@@ -519,7 +534,7 @@ TEST(Multipliers, GroupAndDepthFactorsScaleTheSecantAndTheTable) {
   }
 }
 
-TEST(GroundSurface, NodesAboveTheGroundGetNoSpring) {
+TEST(GroundSurface, NodesAboveTheGroundGetNoSpringTheGroundLineNodeHalfItsCurve) {
   PY_FIXTURE f;
   f.layer(1, -1.0, 20, clay(8, 20, 0.02));
   f.pile(0.6, 10.0, 20, -2.0, 1.0);  // head 1 above the ground surface at -1
@@ -528,8 +543,34 @@ TEST(GroundSurface, NodesAboveTheGroundGetNoSpring) {
   EXPECT_EQ(f.e_at(-2.0), 0.0);
   EXPECT_EQ(f.e_at(-1.5), 0.0);
   EXPECT_EQ(f.w->PSOIL[NODE(f.node_at(-1.5))], 123.0);
-  EXPECT_EQ(f.e_at(-1.0), 0.0);
-  EXPECT_GT(f.e_at(-0.5), 0.0);
+  // The node at the ground line carries the soil of the half increment
+  // below it: half the soft-clay curve of the surface (pu = 3 c b).
+  const double p0 = 0.5 * CLAY_PU(20, 8, 0.6, 0.0) * std::cbrt(0.01 / (2.5 * 0.02 * 0.6));
+  EXPECT_NEAR(f.e_at(-1.0), 0.5 * p0 / 0.01, 1e-6 * p0 / 0.01);  // exponent 1/3 in single precision
+  EXPECT_NEAR(f.p_at(-1.0), 0.5 * p0, 1e-6 * p0);
+  // The nodes below carry a whole increment each.
+  const double p1 = 0.5 * CLAY_PU(20, 8, 0.6, 0.5) * std::cbrt(0.01 / (2.5 * 0.02 * 0.6));
+  EXPECT_NEAR(f.p_at(-0.5), p1, 1e-6 * p1);
+}
+
+// The share of the soil a node carries: half an increment at the ground
+// line, from the ground line to half an increment below the first node in
+// the soil when the ground falls between nodes, whole increments below.
+TEST(GroundSurface, FirstNodeInTheSoilCarriesTheSoilDownFromTheGroundLine) {
+  struct CASE {
+    double ground;  // coordinate of the ground surface (nodes every 0.5 from -2 to 3)
+    int first;      // first node at or below it
+    double share;   // its share
+  };
+  for (const CASE c : {CASE{-1.0, 2, 0.5}, CASE{-1.1, 2, 0.7}, CASE{-1.4, 2, 1.3}, CASE{-2.0, 0, 1.0},
+                       CASE{-2.3, 0, 1.0}, CASE{3.0, 10, 0.0}, CASE{2.8, 10, 0.8}}) {
+    SCOPED_TRACE(c.ground);
+    PY_FIXTURE f;
+    f.pile(0.6, 5.0, 10, -2.0, c.ground + 2.0);
+    for (int m = 0; m < c.first; ++m) EXPECT_EQ(SOIL_SHARE(*f.w, m, c.ground), 0.0) << m;
+    EXPECT_NEAR(SOIL_SHARE(*f.w, c.first, c.ground), c.share, 1e-12);
+    for (int m = c.first + 1; m <= 10; ++m) EXPECT_EQ(SOIL_SHARE(*f.w, m, c.ground), 1.0) << m;
+  }
 }
 
 TEST(GroundSurface, HeadAwayFromTheOriginMeasuresDepthFromGPlusV) {
@@ -541,7 +582,10 @@ TEST(GroundSurface, HeadAwayFromTheOriginMeasuresDepthFromGPlusV) {
   at0.eval(0.02);
   away.eval(0.02);
   for (double z : {0.5, 1.0, 3.0, 6.0}) EXPECT_DOUBLE_EQ(away.e_at(3.0 + z + 1.0), at0.e_at(z)) << z;
-  EXPECT_EQ(away.e_at(4.0), 0.0);
+  // The ground-line node: the whole curve at a head (whose half increment
+  // the head force already counts), half of it below the head.
+  EXPECT_GT(at0.e_at(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(away.e_at(4.0), 0.5 * at0.e_at(0.0));
 }
 
 TEST(EmbeddedCap, CapPassUsesTheCapWidthAndLeavesPUnfactored) {
