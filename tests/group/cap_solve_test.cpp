@@ -432,7 +432,8 @@ double soft_clay_p(double z, double y) {
 
 // An embedded cap on equivalent lateral springs (it used to be refused by
 // the p-y evaluation as a group out of range): the force of the springs is
-// the trapezoidal integral over the cap height of the soil's resistance at
+// the trapezoidal integral over the cap height (from the cap top, where the
+// soil starts) of the soil's resistance at
 // the resultant deflection, shared between Y and Z as the deflections are.
 TEST(PassiveForce, EquivalentSpringsIntegrateTheSoilOverTheCapHeight) {
   auto run = embedded_cap_on_springs();
@@ -448,7 +449,8 @@ TEST(PassiveForce, EquivalentSpringsIntegrateTheSoilOverTheCapHeight) {
     SCOPED_TRACE(c.id);
     VEC6 P;
     ASSERT_EQ(PASSIVE_FORCE(*run, vec(0, c.uy, c.uz, 0, 0, c.rz), P), 0);
-    // By hand: nodes at depths 0, h .. T below the ground (the cap top);
+    // By hand: nodes at depths 0, h .. T below the ground (the cap top),
+    // the ground-line node carrying the soil of its half increment below;
     // the cap moves rigidly, y(d) = uy + rz d at depth d.
     const int n = 4;
     const double h = CAP_T / n;
@@ -456,7 +458,7 @@ TEST(PassiveForce, EquivalentSpringsIntegrateTheSoilOverTheCapHeight) {
     for (int m = 0; m <= n; ++m) {
       const double d = m * h, wt = (m == 0 || m == n) ? 0.5 * h : h;
       const double y = c.uy + c.rz * d, z = c.uz, r = std::hypot(y, z);
-      const double E = d > 0.0 && r > 0.0 ? soft_clay_p(d, r) / r : 0.0;
+      const double E = r > 0.0 ? soft_clay_p(d, r) / r : 0.0;
       Fy -= wt * E * y;
       Fz -= wt * E * z;
       Mz -= wt * E * y * d;
