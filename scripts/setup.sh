@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tools and libraries Kestra needs (Debian packages).
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev libbenchmark-dev python3 python3-jsonschema)
+pkgs=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev python3 python3-jsonschema)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then
