@@ -30,6 +30,8 @@ struct RESULTS_OUT {
   bool analysis_open = false;    // an analysis object with its "piles" array is open
   int analyses = 0;              // analysis objects written
   int piles = 0;                 // pile objects written in the open analysis
+  int open_combination = 0;      // the open analysis: IN_COMBINATIONS and number
+  int open_number = 0;
   bool failed = false;           // a write to the JSON or CSV files failed
   std::string failed_name;       // the file that failed first
   bool nonfinite = false;        // a non-finite value was met

@@ -444,6 +444,8 @@ void RESULTS_ANALYSIS(RUN& run, int code, double fraction, const double* load, c
   o += '[';
   emit(r, r.json, r.json_name, o);
   r.analysis_open = true;
+  r.open_combination = an.IN_COMBINATIONS;
+  r.open_number = m;
   r.piles = 0;
   ++r.analyses;
   // The CSV tables of the analysis (its printing pass follows).
@@ -455,6 +457,9 @@ void RESULTS_PILE(RUN& run, int g, bool three_d) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled || !r.analysis_open) return;
   const ANALYSIS& an = run.store.an;
+  // Only the piles of the open analysis (a flexible cap's plate analysis
+  // records its piles without an analysis in this file).
+  if (an.IN_COMBINATIONS != r.open_combination || an.CURRENT != r.open_number) return;
   const int n = three_d ? 6 : 3;
   // The report's values of the head: 3D all six slots, 2D slots 1, 2, 6.
   auto pick = [&](const VEC6& v, double (&out)[6]) {

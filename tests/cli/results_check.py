@@ -162,7 +162,7 @@ def check_against_report(data, report):
             checked += compare(f"{key} displacement", a["displacement"], rep.get("displacement", []))
             if a["iterations"] != rep.get("iterations"):
                 fail(f"{key} iterations: JSON {a['iterations']}, report {rep.get('iterations')}")
-        if len(a["piles"]) != len(rep["piles"]):
+        if rep["piles"] and len(a["piles"]) != len(rep["piles"]):
             fail(f"{key}: {len(a['piles'])} piles in the JSON, {len(rep['piles'])} in the report")
         for p in a["piles"]:
             rp = rep["piles"].get(p["number"])

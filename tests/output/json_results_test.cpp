@@ -1,14 +1,16 @@
 // The results files of whole runs: the JSON file beside the report and the
 // CSV tables, a run whose results file cannot be created, the read-and-echo
-// option, escaped texts, the converged steps, a failed analysis and the
-// printed p-y curves.
+// option, escaped texts, the converged steps, a failed analysis, the
+// printed p-y curves, the envelopes and the cap stiffness matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/ikestra.h"
 #include "engine/run.h"
@@ -165,4 +167,64 @@ TEST(ResultsFile, FailedAnalysisAndPrintedCurves) {
   ASSERT_EQ(j["load_settlement"].size(), 1u);
   EXPECT_EQ(j["load_settlement"][0]["load"].size(), 19u);
   EXPECT_EQ(j["load_settlement"][0]["displacement"][9], 0.0);
+}
+
+TEST(ResultsFile, EnvelopesAndStiffnessMatrices) {
+  // The user-curve deck with the envelopes of its cases and the cap
+  // stiffness tables of its first case at the default levels.
+  std::string deck = springs_deck();
+  ASSERT_TRUE(replace_nth(deck, "LOAD CASES\n2 0 0 0 0\n",
+                          "LOAD CASES\n2 1 1 5 0\n1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n", 0));
+  ASSERT_TRUE(replace_nth(deck, "VERTICAL AND LATERAL\n0 0 0 0 0 0 0", "VERTICAL AND LATERAL\n0 1 1 0 0 0 0", 0));
+  const fs::path dir = kestra_test::scratch_dir("results_envelopes_stiffness");
+  ASSERT_EQ(run_deck(dir, deck), 0) << read_file(dir / "r.run");
+  const json j = json::parse(read_file(dir / "r.json"));
+
+  // Minimum and maximum over the two cases, slot by slot.
+  const json& env = j["envelopes"];
+  ASSERT_EQ(env.size(), 2u);
+  EXPECT_EQ(env[0]["set"], "cases");
+  EXPECT_EQ(env[0]["kind"], "minimum");
+  EXPECT_EQ(env[1]["kind"], "maximum");
+  const json& c1 = j["analyses"][0];
+  const json& c2 = j["analyses"][1];
+  for (int k = 0; k < 6; ++k) {
+    const double a = c1["load"][k], b = c2["load"][k];
+    EXPECT_EQ(env[0]["load"][k].get<double>(), std::min(a, b)) << k;
+    EXPECT_EQ(env[1]["load"][k].get<double>(), std::max(a, b)) << k;
+  }
+  ASSERT_EQ(env[1]["piles"].size(), 4u);
+  for (int k = 0; k < 6; ++k) {
+    const double a = c1["piles"][2]["head"]["local"]["force"][k], b = c2["piles"][2]["head"]["local"]["force"][k];
+    EXPECT_EQ(env[1]["piles"][2]["head"]["local"]["force"][k].get<double>(), std::max(a, b)) << k;
+  }
+
+  // Ten default levels of case 1, each a 6x6 matrix; level 1 as printed.
+  const json& st = j["stiffness"];
+  ASSERT_EQ(st.size(), 10u);
+  for (size_t i = 0; i < st.size(); ++i) {
+    EXPECT_EQ(st[i]["case"], 1);
+    EXPECT_EQ(st[i]["level"], static_cast<int>(i) + 1);
+    EXPECT_FALSE(st[i]["singular"].get<bool>());
+    ASSERT_EQ(st[i]["matrix"].size(), 6u);
+    EXPECT_EQ(st[i]["matrix"][5].size(), 6u);
+  }
+  EXPECT_EQ(st[9]["factor"], 1.0);
+  const std::string rep = read_file(dir / "r.out");
+  const size_t at = rep.find("N:    1  FACTOR :");
+  ASSERT_NE(at, std::string::npos);
+  std::vector<std::string> lines = kestra_test::split_lines(rep.substr(at));
+  ASSERT_GT(lines.size(), 9u);
+  for (int r = 0; r < 6; ++r) {
+    std::istringstream v(lines[3 + r]);
+    int row;
+    v >> row;
+    EXPECT_EQ(row, r + 1);
+    for (int c = 0; c < 6; ++c) {
+      double printed;
+      v >> printed;
+      const double got = st[0]["matrix"][r][c];
+      EXPECT_NEAR(got, printed, 1e-5 * std::fabs(printed) + 1e-300) << r << " " << c;
+    }
+  }
 }
