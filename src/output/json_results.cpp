@@ -1,6 +1,7 @@
 // The JSON results file and the CSV tables of a run (see json_results.h).
 #include "output/json_results.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
