@@ -15,6 +15,7 @@
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
+#include "output/json_results.h"
 #include "output/results_report.h"
 #include "output/row_results_2d.h"
 #include "pile/pile_solvers.h"
@@ -416,6 +417,10 @@ int results_report_2d(RUN& run, const VEC3& U, CAP_REACTION_2D reaction) {
   } else {
     case_result_line(run, "    1 ANALYSIS COMPLETED");
   }
+  {
+    const double q[3] = {s.loads.EQ_LOAD[1], s.loads.EQ_LOAD[2], s.loads.EQ_LOAD[6]};
+    RESULTS_ANALYSIS(run, f < 1.0 ? 2 : 1, f, q, &U[1], 3);
+  }
 
   if (an.cur.PRINT_OPTION > 0) {
     if (s.ctl.CAP_OPTION == 1) write_passive_table_2d(run);
@@ -471,6 +476,7 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   an.U = VEC6{};
   an.TCUR = 1.0;
   an.CAP_ITERATIONS_TOTAL = 0;
+  RESULTS_STEPS_CLEAR(run);
   double last_converged = 0.0;
   bool any_converged = false;
   if (rt) {
@@ -621,6 +627,8 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
           store_u(U);
           last_converged = tcur;
           any_converged = true;
+          const double q[3] = {tcur * L0[1], tcur * L0[2], tcur * L0[3]};
+          RESULTS_STEP(run, tcur, q, &U[1], 3);
           const double old = tcur;
           tcur += dtcur;
           if (tcur > 1.0 && old < 1.0) tcur = 1.0;
@@ -688,16 +696,25 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
                         : !any_converged  ? "    3 NO CONVERGENCE ON PILE CAP"
                                           : nullptr;
   if (an.STIFF_MODE != 0 && failure) return stiffness_records_2d(run, failure, load_out, disp_out);
+  // A failed analysis in the results file, at the last converged fraction.
+  auto record_failure = [&](int code) {
+    if (an.STIFF_PASS != 0) return;
+    const double q[3] = {last_converged * L0[1], last_converged * L0[2], last_converged * L0[3]};
+    RESULTS_ANALYSIS(run, code, last_converged, q, &U[1], 3);
+  };
   if (an.OUTCOME == 1) {
     case_result_line(run, "    6 NO CONVERGENCE ON PILES   ");
+    record_failure(6);
     return ST_OK;
   }
   if (an.OUTCOME == 2) {
     case_result_line(run, "    7 SINGULAR STIFFNESS MATRIX ");
+    record_failure(7);
     return ST_OK;
   }
   if (!any_converged) {
     case_result_line(run, "    3 NO CONVERGENCE ON PILE CAP");
+    record_failure(3);
     return ST_OK;
   }
 

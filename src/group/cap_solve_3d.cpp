@@ -14,6 +14,7 @@
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
 #include "group/reduction_factors.h"
+#include "output/json_results.h"
 #include "output/results_report.h"
 #include "slab/slab.h"
 #include "soil/generate_py.h"
@@ -319,6 +320,7 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   an.CAP_ITERATIONS = 0;
   an.CAP_ITERATIONS_TOTAL = 0;
   an.U = VEC6{};
+  RESULTS_STEPS_CLEAR(run);
   VEC6 U_start{}, dU{}, dU_step{}, R{};
   double tcur = increment, dtcur = increment;
   int step = 0;
@@ -487,6 +489,9 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
       an.FRACTION = t;
       for (int k = 1; k <= 6; ++k) U_start[k] += dU_step[k];
       an.U = U_start;
+      VEC6 q;
+      for (int k = 1; k <= 6; ++k) q[k] = t * an.TOTAL_LOAD[k];
+      RESULTS_STEP(run, t, &q[1], &U_start[1], 6);
       const double old = tcur;
       tcur += dtcur;
       if (tcur > 1.0 && old < 1.0) tcur = 1.0;
@@ -552,6 +557,7 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
     st = TARGET_MODE_END(run, failure, Q, an.U, an.LAST_K, 6);
   } else if (failure) {
     if (cr && an.STIFF_PASS == 0) WRITE_F(cr, "(A)", failure);
+    if (an.STIFF_PASS == 0) RESULTS_ANALYSIS(run, failure[4] - '0', an.FRACTION, &Q[1], &an.U[1], 6);
   } else if (an.STIFF_PASS == 0) {
     st = RESULTS_REPORT(run);
   }

@@ -8,6 +8,7 @@
 #include "engine/report.h"
 #include "engine/writers.h"
 #include "output/headings.h"
+#include "output/json_results.h"
 #include "output/pile_results.h"
 #include "output/row_results_2d.h"
 #include "output/summary_tables.h"
@@ -267,6 +268,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   WRITE_TABLE_L_LINES(run, rep, Q, U, 8, 18, 5);
   WRITE_TABLE_L_LINES(run, sum, Q, U, 5, 19, 4);
   WRITE_TABLE_L_RESULTS_FILE(run, Q, U);
+  RESULTS_ENVELOPE(run, !cases, maximum);
 
   // 3. Table M.
   for (FILE* f : {rep, sum})
