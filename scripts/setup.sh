@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build tools and libraries Kestra needs (Debian packages):
 # nlohmann-json3-dev reads the results file for the figures, libexpat1-dev
-# checks them in the tests, chromium runs the browser test of the HTML report.
+# checks them in the tests, chromium runs the browser test of the HTML report,
+# python3 with python3-jsonschema checks the results files against their schema.
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libexpat1-dev chromium)
+pkgs=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libexpat1-dev chromium python3 python3-jsonschema)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then

@@ -1,8 +1,9 @@
 // kestra: the command-line front end of the engine.
 //
 //   kestra run DECK [--out DIR] [--no-plots]   analyse a deck; the run files go to DIR
+//   kestra check DECK                          read and echo a deck without analysing it
 //   kestra plot RESULTS.json [--out DIR]       figures and browser report of a run
-//   kestra ikestra [OPTION]       call IKESTRA(OPTION) in the current directory
+//   kestra ikestra [OPTION]                    call IKESTRA(OPTION) in the current directory
 //   kestra --help | --version
 //
 // It uses only the public header: it writes Names.dat, calls IKESTRA and
@@ -36,19 +37,23 @@ constexpr const char* VERSION = "0.1.0";
 
 constexpr const char* USAGE =
     "usage: kestra run DECK [--out DIR] [--no-plots]   analyse the input deck DECK\n"
+    "       kestra check DECK                          read the deck and print its echo, without analysing it\n"
     "       kestra plot RESULTS.json [--out DIR]       SVG figures and HTML report of a run\n"
-    "       kestra ikestra [OPTION]       call IKESTRA(OPTION) in the current directory (default 20)\n"
-    "       kestra --help                 show this text\n"
-    "       kestra --version              show the version\n"
+    "       kestra ikestra [OPTION]                    call IKESTRA(OPTION) in the current directory (default 20)\n"
+    "       kestra --help                              show this text\n"
+    "       kestra --version                           show the version\n"
     "\n"
     "kestra run writes Names.dat and every file of the run into DIR (default: a\n"
     "directory beside the deck named after it, DECK-without-extension.kestra), shows\n"
-    "the progress, prints the outcome and one line per analysed load case and\n"
-    "combination, and exits with the run's status code, or 10 when the run ended\n"
-    "normally but some analysis did not reach its full load.\n"
+    "the progress, prints the outcome, one line per analysed load case and\n"
+    "combination, and the paths of the report and of the results files (JSON, CSV),\n"
+    "and exits with the run's status code, or 10 when the run ended normally but some\n"
+    "analysis did not reach its full load.\n"
     "Ctrl-C asks the engine to stop (status 4). When the run leaves its results\n"
     "file (DECK-name.json), the figures and the browser report are written beside\n"
-    "it unless --no-plots is given.\n";
+    "it unless --no-plots is given.\n"
+    "kestra check exits with 0 when the deck is sound, or with the status code of its\n"
+    "first fault (the message names the section, record and field).\n";
 
 // The files of a run, by Names.dat record (5..25), as extensions of the
 // deck's name or fixed scratch names.
@@ -145,7 +150,68 @@ std::vector<std::string> analysis_outcomes(const fs::path& runtime, bool& incomp
   return out;
 }
 
+// The results files beside the report: the JSON file and the CSV tables (the
+// figures and the HTML report print their own paths when they are drawn).
+void print_result_paths(const fs::path& dir, const std::string& stem) {
+  std::error_code ec;
+  const fs::path json = dir / (stem + ".json");
+  if (fs::exists(json, ec)) std::printf("results: %s\n", json.string().c_str());
+  bool csv = false;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > stem.size() + 5 && name.compare(0, stem.size() + 1, stem + "_") == 0 &&
+        e.path().extension() == ".csv") {
+      csv = true;
+      break;
+    }
+  }
+  if (csv) std::printf("tables:  %s\n", (dir / (stem + "_*.csv")).string().c_str());
+}
+
+// kestra check: the engine reads the deck and writes its echo (IKESTRA
+// option 10) in a scratch directory; the echo is printed and the directory
+// removed.
+int cmd_check(const std::string& deck_arg) {
+  std::error_code ec;
+  const fs::path deck = fs::absolute(deck_arg, ec);
+  if (ec || !fs::is_regular_file(deck)) {
+    std::cerr << "kestra: cannot read the input deck \"" << deck_arg << "\"\n";
+    return 102;
+  }
+  std::string pattern = (fs::temp_directory_path(ec) / "kestra-check-XXXXXX").string();
+  if (ec || !::mkdtemp(pattern.data())) {
+    std::cerr << "kestra: cannot create a scratch directory for the check\n";
+    return 103;
+  }
+  const fs::path dir = pattern;
+  const std::string stem = deck.stem().string();
+  int status = 103;
+  {
+    std::ofstream names(dir / "Names.dat", std::ios::binary | std::ios::trunc);
+    if (names) {
+      names << VERSION << "\n" << "kestra check\n" << dir.string() << "\n" << 0 << "\n" << deck.string() << "\n";
+      for (const RUN_FILE& f : RUN_FILES) names << stem << f.suffix << "\n";
+    }
+    if (!names) std::cerr << "kestra: cannot write " << (dir / "Names.dat").string() << "\n";
+    else status = 0;
+  }
+  if (status == 0) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    status = IKESTRA(10);
+    fs::current_path(old);
+    std::cout << read_text(dir / (stem + ".out"));
+    if (status == 0)
+      std::cout << "\n" << deck.string() << ": the deck reads without fault\n";
+    else
+      std::cout << "\n" << deck.string() << ": the deck has a fault (status " << status << ")\n";
+  }
+  fs::remove_all(dir, ec);
+  return status;
+}
+
 int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots) {
+
   std::error_code ec;
   const fs::path deck = fs::absolute(deck_arg, ec);
   if (ec || !fs::is_regular_file(deck)) {
@@ -221,6 +287,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
   for (const std::string& l : analysis_outcomes(dir / (stem + ".run"), incomplete)) std::printf("  %s\n", l.c_str());
   std::printf("report:  %s\n", (dir / (stem + ".out")).string().c_str());
   std::printf("summary: %s\n", (dir / (stem + ".sum")).string().c_str());
+  print_result_paths(dir, stem);
   if (plots) kestra_cli::plots_after_run((dir / (stem + ".json")).string(), started);
   if (status == 0 && incomplete) {
     std::printf("not every analysis reached its full load (exit status %d)\n", EXIT_INCOMPLETE);
@@ -268,6 +335,13 @@ int main(int argc, char** argv) {
     return cmd_run(deck, out, plots);
   }
   if (cmd == "plot") return kestra_cli::plot_command(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (cmd == "check") {
+    if (args.size() != 2 || args[1].empty() || args[1][0] == '-') {
+      std::cerr << USAGE;
+      return 2;
+    }
+    return cmd_check(args[1]);
+  }
   if (cmd == "ikestra") {
     if (args.size() > 2) {
       std::cerr << USAGE;

@@ -7,7 +7,8 @@
 #include "kestra.h"
 
 extern "C" KESTRA_EXPORT int32_t IKESTRA(int32_t ANALYSIS_OPTION) {
-  if (ANALYSIS_OPTION != 20) return 1;  // nothing else happens
+  if (ANALYSIS_OPTION != kestra::OPTION_ANALYSE && ANALYSIS_OPTION != kestra::OPTION_CHECK)
+    return 1;  // nothing else happens
   std::unique_ptr<kestra::RUN> run;
   try {
     run.reset(new kestra::RUN());

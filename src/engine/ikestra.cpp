@@ -10,6 +10,7 @@
 #include "engine/format.h"
 #include "engine/report.h"
 #include "input/input.h"
+#include "output/json_results.h"
 
 namespace kestra {
 
@@ -217,6 +218,7 @@ int CLOSING_LINES(int status, const char* (&lines)[3], char (&unknown)[48]) {
 }
 
 void CLOSE_ALL(RUN& run) {
+  RESULTS_CLOSE(run);
   for (int role = 1; role <= NAMES_RECORDS; ++role) {
     if (run.files.fp[role]) {
       std::fclose(run.files.fp[role]);
@@ -226,8 +228,10 @@ void CLOSE_ALL(RUN& run) {
 }
 
 int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
-  // 1. Any other request: nothing is touched.
-  if (analysis_option != 20) return ST_BAD_OPTION;
+  // 1. Any other request: nothing is touched. 10 reads and echoes the deck
+  //    without analysing it and writes no results file.
+  const bool check_only = analysis_option == OPTION_CHECK;
+  if (analysis_option != OPTION_ANALYSE && !check_only) return ST_BAD_OPTION;
   // 2. A fresh store for every run: a second run in one process gives the
   //    results of a fresh process. The internal switches are its defaults.
   RUN_RESET(run);
@@ -265,6 +269,13 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
     CLOSE_ALL(run);
     return ST_STOPPED;
   }
+  // The results file beside the report.
+  if (!check_only && RESULTS_OPEN(run) != ST_OK) {
+    FATAL(run, ST_OUTPUT_FILE, "cannot create the results file \"" + run.results.json_name + "\" (beside the report)");
+    write_closing(run, ST_OUTPUT_FILE);
+    CLOSE_ALL(run);
+    return ST_OUTPUT_FILE;
+  }
   // 8. Banners.
   WRITE_BANNER(run.files[F_REPORT], run.files.version);
   WRITE_BANNER(run.files[F_SUMMARY], run.files.version);
@@ -287,7 +298,11 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   SET_ENTRY_VALUES(run);
   // 11.-12. Input, echo and analysis.
   st = READ_INPUT(run);
-  if (st == ST_OK) st = ECHO_INPUT(run);
+  if (st == ST_OK) {
+    run.results.input_read = true;
+    st = check_only ? ECHO_TABLES(run) : ECHO_INPUT(run);
+  }
+  st = RESULTS_FINISH(run, st);
   run.status = st;
   // 13.-15.
   write_closing(run, st);

@@ -8,6 +8,11 @@
 
 namespace kestra {
 
+// The options of IKESTRA: 20 analyses the deck; 10 reads it and writes the
+// report's input echo (Tables B to K) without analysing it.
+inline constexpr int OPTION_ANALYSE = 20;
+inline constexpr int OPTION_CHECK = 10;
+
 // Runs one analysis in the current working directory: Names.dat, the files,
 // the banners, the input, the echo and analysis, the closing message, the
 // summary completion. 'clock' fixes the date and time (tests); nullptr takes

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/limits.h"
+#include "engine/results_out.h"
 #include "engine/status.h"
 #include "engine/store.h"
 
@@ -55,6 +56,7 @@ struct RUN {
   FILES files;
   int status = ST_OK;
   std::tm clock{};          // the local date and time, taken once per run
+  RESULTS_OUT results;      // the JSON results file and the CSV tables
 };
 
 // Clears a run: a fresh store (every table zero, every default in place),

@@ -11,7 +11,7 @@ namespace kestra {
 
 enum STATUS_CODE : int {
   ST_OK = 0,
-  ST_BAD_OPTION = 1,          // IKESTRA called with an option other than 20
+  ST_BAD_OPTION = 1,          // IKESTRA called with an option other than 20 or 10
   ST_TIP_BELOW_LAYERS_3D = 3,
   ST_STOPPED = 4,             // stop request from the front end
   ST_2D_SWITCH = 12,

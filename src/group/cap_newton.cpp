@@ -230,7 +230,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
       out.fraction = t;
       out.U = U;
       ++out.steps;
-      model.step_converged(t);
+      model.step_converged(t, U);
       const double old = tcur;
       tcur += dtcur;
       if (tcur > 1.0 && old < 1.0) tcur = 1.0;

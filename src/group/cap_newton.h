@@ -128,7 +128,7 @@ class CAP_MODEL {
   virtual void singular() {}
   virtual void corrected(int /*iteration*/, const CAP_VEC& /*dU*/, const CAP_VEC& /*r*/, const CAP_VEC& /*dU_step*/,
                          const CAP_VEC& /*U*/, const CAP_EVALUATION&, const CAP_NORMS&) {}
-  virtual void step_converged(double /*t*/) {}
+  virtual void step_converged(double /*t*/, const CAP_VEC& /*U*/) {}
   virtual void abandoned() {}
 };
 

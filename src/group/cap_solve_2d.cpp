@@ -17,6 +17,7 @@
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
+#include "output/json_results.h"
 #include "output/results_report.h"
 #include "output/row_results_2d.h"
 #include "pile/pile_solvers.h"
@@ -410,6 +411,10 @@ int results_report_2d(RUN& run, const VEC3& U, CAP_REACTION_2D reaction) {
   } else {
     case_result_line(run, "    1 ANALYSIS COMPLETED");
   }
+  {
+    const double q[3] = {s.loads.EQ_LOAD[1], s.loads.EQ_LOAD[2], s.loads.EQ_LOAD[6]};
+    RESULTS_ANALYSIS(run, f < 1.0 ? 2 : 1, f, q, &U[1], 3);
+  }
 
   if (an.cur.PRINT_OPTION > 0) {
     if (s.ctl.CAP_OPTION == 1) write_passive_table_2d(run);
@@ -539,6 +544,11 @@ class CAP_MODEL_2D final : public CAP_MODEL {
 
   void iteration_counted(int iteration) override { run_.store.an.CAP_ITERATIONS = iteration; }
 
+  void step_converged(double t, const CAP_VEC& U) override {
+    const double q[3] = {t * L0_[1], t * L0_[2], t * L0_[3]};
+    RESULTS_STEP(run_, t, q, &U[1], 3);
+  }
+
   void before_solve(int, const CAP_EVALUATION& e) override {
     ANALYSIS& an = run_.store.an;
     for (int a = 1; a <= 3; ++a)
@@ -637,6 +647,7 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   an.U = VEC6{};
   an.TCUR = 1.0;
   an.CAP_ITERATIONS_TOTAL = 0;
+  RESULTS_STEPS_CLEAR(run);
   if (rt) {
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);
@@ -696,16 +707,25 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
                         : !any_converged  ? "    3 NO CONVERGENCE ON PILE CAP"
                                           : nullptr;
   if (an.STIFF_MODE != 0 && failure) return stiffness_records_2d(run, failure, load_out, disp_out);
+  // A failed analysis in the results file, at the last converged fraction.
+  auto record_failure = [&](int code) {
+    if (an.STIFF_PASS != 0) return;
+    const double q[3] = {last_converged * L0[1], last_converged * L0[2], last_converged * L0[3]};
+    RESULTS_ANALYSIS(run, code, last_converged, q, &U[1], 3);
+  };
   if (an.OUTCOME == 1) {
     case_result_line(run, "    6 NO CONVERGENCE ON PILES   ");
+    record_failure(6);
     return ST_OK;
   }
   if (an.OUTCOME == 2) {
     case_result_line(run, "    7 SINGULAR STIFFNESS MATRIX ");
+    record_failure(7);
     return ST_OK;
   }
   if (!any_converged) {
     case_result_line(run, "    3 NO CONVERGENCE ON PILE CAP");
+    record_failure(3);
     return ST_OK;
   }
 

@@ -16,6 +16,7 @@
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
 #include "group/reduction_factors.h"
+#include "output/json_results.h"
 #include "output/results_report.h"
 #include "slab/slab.h"
 #include "soil/generate_py.h"
@@ -177,8 +178,19 @@ int passive_springs(RUN& run, const VEC6& U, VEC6& P) {
     w.Z[e] = loc[3] - loc[5] * d;
     w.DEFL[e] = std::sqrt(w.Y[e] * w.Y[e] + w.Z[e] * w.Z[e]);
   }
+  // The cap's springs are read at its own deflection: no soil movement.
+  w.DEFL_Y = w.Y;
+  w.DEFL_Z = w.Z;
+  w.TWO_PLANES = true;
+  w.SOIL_MOVE_Y.fill(0.0);
+  w.SOIL_MOVE_Z.fill(0.0);
   ASSIGN_LAYER_NODES(run, w);
+  // Every node of the cap takes the cap width (the cap entry has no pile
+  // property to give a section width).
+  const bool width_mode = s.py.CAP_WIDTH_MODE;
+  s.py.CAP_WIDTH_MODE = true;
   st = GENERATE_PY(run, w);
+  s.py.CAP_WIDTH_MODE = width_mode;
   if (st != ST_OK) return st;
   double Fy = 0.0, Fz = 0.0, My = 0.0, Mz = 0.0;
   FILE* rep = run.files[F_REPORT];
@@ -428,7 +440,13 @@ class CAP_MODEL_3D final : public CAP_MODEL {
     }
   }
 
-  void step_converged(double t) override { run_.store.an.FRACTION = t; }
+  void step_converged(double t, const CAP_VEC& U) override {
+    ANALYSIS& an = run_.store.an;
+    an.FRACTION = t;
+    VEC6 q;
+    for (int k = 1; k <= 6; ++k) q[k] = t * an.TOTAL_LOAD[k];
+    RESULTS_STEP(run_, t, &q[1], &U[1], 6);
+  }
 
   void abandoned() override {
     if (run_.store.an.OUTCOME == 2) return;
@@ -492,6 +510,7 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   an.CAP_ITERATIONS = 0;
   an.CAP_ITERATIONS_TOTAL = 0;
   an.U = VEC6{};
+  RESULTS_STEPS_CLEAR(run);
   if (rt) {
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);
@@ -558,6 +577,7 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
     st = TARGET_MODE_END(run, failure, Q, an.U, an.LAST_K, 6);
   } else if (failure) {
     if (cr && an.STIFF_PASS == 0) WRITE_F(cr, "(A)", failure);
+    if (an.STIFF_PASS == 0) RESULTS_ANALYSIS(run, failure[4] - '0', an.FRACTION, &Q[1], &an.U[1], 6);
   } else if (an.STIFF_PASS == 0) {
     st = RESULTS_REPORT(run);
   }

@@ -53,6 +53,16 @@ int target_dof(const RUN& run, const POINTS& pt) {
   return (d >= 1 && d <= ndof_of(run)) ? d : 0;
 }
 
+// The given target of degree of freedom d (1 .. ndof): the six targets are
+// the displacements along X, Y, Z and the rotations about X, Y, Z, so the
+// rotation of a 2D cap (its third degree of freedom) takes the rotation
+// about Z, not the displacement along Z.
+double target_value(const RUN& run, const POINTS& pt, int d) {
+  if (d < 1) return 0.0;
+  const int slot = (run.store.ctl.ANALYSIS_TYPE != 3 && d == 3) ? 6 : d;
+  return pt.P[2 + slot];
+}
+
 // History of the target iteration: (displacement, factor) pairs.
 struct HISTORY {
   int n = 0;
@@ -264,6 +274,44 @@ const char* target_label(int d, bool three_d) {
                                      "      ROTATION X,", "      ROTATION Y,", "      ROTATION Z,"};
   static const char* const L2[4] = {"", "  DISPLACEMENT X,", "  DISPLACEMENT Y,", "      ROTATION Z,"};
   return three_d ? L3[d] : L2[d];
+}
+
+// A target the iteration cannot aim at: no degree of freedom, a zero
+// target (met by the unloaded cap, whose secant model is empty), or a
+// component without load when only that component is scaled (or the whole
+// load is zero). The point gets a warning and the failure line of the
+// results table instead of a matrix. A component without load whose
+// displacement the other loads drive (the whole load scaled) only warns.
+bool target_reachable(RUN& run, int p, double lambda, int d, int A, const VEC6& full) {
+  const ANALYSIS& an = run.store.an;
+  const int n = ndof_of(run);
+  bool loaded = false;
+  for (int k = 1; k <= n; ++k) loaded = loaded || full[k] != 0.0;
+  const bool component = d >= 1 && full[d] != 0.0;
+  std::string why;
+  if (d < 1)
+    why = "TARGET DEGREE OF FREEDOM IS NOT 1 TO 6";
+  else if (an.TARGET == 0.0)
+    why = "TARGET DEFLECTION OF DEGREE OF FREEDOM " + std::to_string(d) + " IS ZERO";
+  else if (!component && (A != 0 || !loaded))
+    why = "NO LOAD ON DEGREE OF FREEDOM " + std::to_string(d) + " OF THE TARGET";
+  FILE* rep = run.files[F_REPORT];
+  FILE* sum = run.files[F_SUMMARY];
+  FILE* rt = run.files[F_RUNTIME];
+  if (why.empty()) {
+    if (!component)
+      for (FILE* f : {rep, sum, rt})
+        WARNING_LINE(f, "NO LOAD ON DEGREE OF FREEDOM " + std::to_string(d) +
+                            " OF THE TARGET: ONLY THE OTHER LOADS CAN REACH IT");
+    return true;
+  }
+  for (FILE* f : {rep, sum, rt}) {
+    WARNING_LINE(f, why);
+    if (f) WRITE_F(f, "(5X,'                 NO STIFFNESS AT POINT',I5)", p);
+  }
+  COMMIT_RUNTIME(run);
+  if (FILE* tab = run.files[F_RESULTS_TABLE]) WRITE_F(tab, "(4X,'   -1','   N:',I5,'  FACTOR :',F10.4)", p, lambda);
+  return false;
 }
 
 // The load and displacement block and the matrix of point p.
@@ -498,7 +546,7 @@ int FOUNDATION_POINT(RUN& run, int m, int p) {
   const double lambda = an.LEVELS[p];
   const int d = target_dof(run, pt);
   an.TARGET_DOF = d;
-  an.TARGET = d >= 1 ? lambda * pt.P[2 + d] : 0.0;
+  an.TARGET = lambda * target_value(run, pt, d);
   an.TARGET_TOL = target ? pt.P[9] : 1.0;
   const int nl = target ? std::max(rounded(pt.P[10]), 1) : 1;
   const int A = target ? rounded(pt.P[12]) : 0;
@@ -524,6 +572,7 @@ int FOUNDATION_POINT(RUN& run, int m, int p) {
   COMMIT_RUNTIME(run);
   if (cr) WRITE_F(cr, "(6X,'STIFFNESS ESTIMATION, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)", p, pt.nlv, lambda);
   if (rep) WRITE_F(rep, "(/,4X,'   N:',I5,'  FACTOR :',F10.4)", p, lambda);
+  if (target && !target_reachable(run, p, lambda, d, A, full)) return ST_OK;
   // 6. The iterations.
   an.STIFF_PASS = p;
   an.STIFF_DOF = p;

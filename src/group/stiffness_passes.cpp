@@ -16,6 +16,7 @@
 #include "group/cap_solve_3d.h"
 #include "group/foundation_stiffness.h"
 #include "group/loads.h"
+#include "output/json_results.h"
 
 namespace kestra {
 
@@ -238,6 +239,7 @@ void stiffness_matrices(RUN& run) {
     if (ok)
       for (int r = 1; r <= m; ++r)
         for (int c = 1; c <= m; ++c) K[map[r]][map[c]] = a[r][c];
+    RESULTS_STIFFNESS(run, k, an.LEVELS[k], !ok && m > 0, K, n);
     for (FILE* f : {rep, sum, tab}) {
       if (!f) continue;
       WRITE_F(f, "(/,4X,'   N:',I5,'  FACTOR :',F10.4)", k, an.LEVELS[k]);

@@ -8,7 +8,9 @@
 #include "engine/report.h"
 #include "engine/writers.h"
 #include "output/headings.h"
+#include "output/json_results.h"
 #include "output/pile_results.h"
+#include "output/row_results_2d.h"
 #include "output/summary_tables.h"
 
 namespace kestra {
@@ -161,43 +163,29 @@ void report_values(FILE* f, const double* v, int base, const int* slot, int n) {
   END_LINE(f);
 }
 
-// The pile-top block of an envelope in the report.
+// The pile-top block of a 3D envelope in the report (2D envelopes print the
+// block of the 2D printing pass).
 void report_head(RUN& run, FILE* rep, int g, const double* v, const int* slot, int n) {
   const LABELS& l = run.store.labels;
   const std::string L2(l.LENGTH_LABEL, 2), F3(l.FORCE_LABEL, 3);
-  const bool three_d = n == 6;
   WRITE_F(rep, "(/,/,7X,'* PILE GROUP *',I6)", g);
   WRITE_F(rep, "(/,/,8X,'* PILE TOP DISPLACEMENTS AND REACTIONS *',/)");
   for (int local = 0; local < 2; ++local) {
     WRITE_F(rep, local ? "(/,7X,'THE PILE COORDINATE SYSTEM (LOCAL AXES)',/,7X,'---------------------------------------',/)"
                        : "(/,7X,'THE GLOBAL STRUCTURAL COORDINATE SYSTEM',/,7X,'---------------------------------------',/)");
-    if (three_d) {
-      if (local)
-        WRITE_F(rep, "(/,5X,' DISP. x,',A2,3X,'DISP. y,',A2,3X,'DISP. z,',A2,3X,'ROT. x,',A3,3X,'ROT. y,',A3,3X,'ROT. z,',A3,2X)",
-                L2, L2, L2, "RAD", "RAD", "RAD");
-      else
-        WRITE_F(rep, "(/,5X,' DISP. X,',A2,3X,'DISP. Y,',A2,3X,'DISP. Z,',A2,3X,'ROT. X,',A3,3X,'ROT. Y,',A3,3X,'ROT. Z,',A3,2X)",
-                L2, L2, L2, "RAD", "RAD", "RAD");
-    } else {
-      if (local)
-        WRITE_F(rep, "(/,5X,' DISP. x,',A2,3X,'DISP. y,',A2,3X,'ROT. z,',A3,2X)", L2, L2, "RAD");
-      else
-        WRITE_F(rep, "(/,5X,' DISP. X,',A2,3X,'DISP. Y,',A2,3X,'ROT. Z,',A3,2X)", L2, L2, "RAD");
-    }
+    if (local)
+      WRITE_F(rep, "(/,5X,' DISP. x,',A2,3X,'DISP. y,',A2,3X,'DISP. z,',A2,3X,'ROT. x,',A3,3X,'ROT. y,',A3,3X,'ROT. z,',A3,2X)",
+              L2, L2, L2, "RAD", "RAD", "RAD");
+    else
+      WRITE_F(rep, "(/,5X,' DISP. X,',A2,3X,'DISP. Y,',A2,3X,'DISP. Z,',A2,3X,'ROT. X,',A3,3X,'ROT. Y,',A3,3X,'ROT. Z,',A3,2X)",
+              L2, L2, L2, "RAD", "RAD", "RAD");
     report_values(rep, v, local ? HEAD_ENV_LOCAL_DISP : HEAD_ENV_GLOBAL_DISP, slot, n);
-    if (three_d) {
-      if (local)
-        WRITE_F(rep, "(/,5X,'  AXIAL,',A3,3X,'LAT. y,',A3,3X,'LAT. z,',A3,2X,'MOM x,',A3,A1,A2,1X,'MOM y,',A3,A1,A2,1X,'MOM z,',A3,A1,A2)",
-                F3, F3, F3, F3, "-", L2, F3, "-", L2, F3, "-", L2);
-      else
-        WRITE_F(rep, "(/,5X,' FOR. X,',A3,3X,'FOR. Y,',A3,3X,'FOR. Z,',A3,2X,'MOM X,',A3,A1,A2,1X,'MOM Y,',A3,A1,A2,1X,'MOM Z,',A3,A1,A2)",
-                F3, F3, F3, F3, "-", L2, F3, "-", L2, F3, "-", L2);
-    } else {
-      if (local)
-        WRITE_F(rep, "(/,5X,'  AXIAL,',A3,3X,'LAT. y,',A3,2X,'MOM z,',A3,A1,A2)", F3, F3, F3, "-", L2);
-      else
-        WRITE_F(rep, "(/,5X,' FOR. X,',A3,3X,'FOR. Y,',A3,2X,'MOM Z,',A3,A1,A2)", F3, F3, F3, "-", L2);
-    }
+    if (local)
+      WRITE_F(rep, "(/,5X,'  AXIAL,',A3,3X,'LAT. y,',A3,3X,'LAT. z,',A3,2X,'MOM x,',A3,A1,A2,1X,'MOM y,',A3,A1,A2,1X,'MOM z,',A3,A1,A2)",
+              F3, F3, F3, F3, "-", L2, F3, "-", L2, F3, "-", L2);
+    else
+      WRITE_F(rep, "(/,5X,' FOR. X,',A3,3X,'FOR. Y,',A3,3X,'FOR. Z,',A3,2X,'MOM X,',A3,A1,A2,1X,'MOM Y,',A3,A1,A2,1X,'MOM Z,',A3,A1,A2)",
+              F3, F3, F3, F3, "-", L2, F3, "-", L2, F3, "-", L2);
     report_values(rep, v, local ? HEAD_ENV_LOCAL_FORCE : HEAD_ENV_GLOBAL_FORCE, slot, n);
     WRITE_F(rep, "(/,5X,'STR,',A3,A1,A2,A2,A1)", F3, "/", L2, "**", "2");
     const int one[1] = {0};
@@ -261,23 +249,39 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   // 1. Headings.
   headings(run, set, kind);
 
+  // A set in which no analysis converged has no envelope: its cleared
+  // values would read as results. The report and the summary file say so
+  // and print nothing else; the results table file keeps its layout with
+  // the cleared values.
+  const bool empty = e.COUNT == 0;
+  if (empty) {
+    for (FILE* f : {rep, sum}) {
+      WARNING_LINE(f, cases ? "NO LOAD CASE OF THE SET CONVERGED: THE ENVELOPE HOLDS NO RESULTS"
+                            : "NO LOAD COMBINATION OF THE SET CONVERGED: THE ENVELOPE HOLDS NO RESULTS");
+    }
+    rep = sum = nullptr;
+  }
+
   // 2. Table L of the cap envelope.
   const VEC6& Q = maximum ? e.LOAD_MAX : e.LOAD_MIN;
   const VEC6& U = maximum ? e.DISP_MAX : e.DISP_MIN;
   WRITE_TABLE_L_LINES(run, rep, Q, U, 8, 18, 5);
   WRITE_TABLE_L_LINES(run, sum, Q, U, 5, 19, 4);
   WRITE_TABLE_L_RESULTS_FILE(run, Q, U);
+  RESULTS_ENVELOPE(run, !cases, maximum);
 
   // 3. Table M.
   for (FILE* f : {rep, sum})
     if (f) WRITE_F(f, "(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
   if (FILE* t = run.files[F_RESULTS_TABLE]) WRITE_F(t, "('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
-  // 4. The piles, with the extreme-values scratch file emptied.
+  // 4. The piles, with the extreme-values scratch file emptied (it feeds
+  // the summary tables only, which an empty set does not print).
   FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
   if (ext) std::fclose(ext);
-  ext = run.files.name[F_EXTREME_SCRATCH].empty() ? nullptr
-                                                  : std::fopen(run.files.name[F_EXTREME_SCRATCH].c_str(), "w+");
+  ext = (empty || run.files.name[F_EXTREME_SCRATCH].empty())
+            ? nullptr
+            : std::fopen(run.files.name[F_EXTREME_SCRATCH].c_str(), "w+");
   int slot[6];
   const int n = head_slots(run, slot);
   const PILE_TABLE_ENVELOPE blank{};
@@ -291,7 +295,16 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
       table_file_line(t, v, HEAD_ENV_LOCAL_DISP, HEAD_ENV_LOCAL_FORCE, HEAD_ENV_STRESS, slot, n);
     }
     extreme_head_records(ext, g, v, slot, n);
-    if (print > 0 && rep) report_head(run, rep, g, v, slot, n);
+    if (print > 0 && rep) {
+      if (n == 6) {
+        report_head(run, rep, g, v, slot, n);
+      } else {
+        // The 2D layout of the printing pass.
+        const auto three = [&](int base) { return std::array<double, 4>{0.0, v[base + slot[0]], v[base + slot[1]], v[base + slot[2]]}; };
+        WRITE_PILE_TOP_BLOCK_2D(run, rep, g, three(HEAD_ENV_GLOBAL_DISP), three(HEAD_ENV_GLOBAL_FORCE),
+                                three(HEAD_ENV_LOCAL_DISP), three(HEAD_ENV_LOCAL_FORCE), v[HEAD_ENV_STRESS]);
+      }
+    }
 
     // The table along the pile.
     const PILE_TABLE_ENVELOPE& te = static_cast<std::size_t>(g) < e.TABLE.size() ? e.TABLE[static_cast<std::size_t>(g)] : blank;
@@ -335,7 +348,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   }
 
   // 5. The per-pile summary tables with the envelope's column selection.
-  WRITE_SUMMARY_TABLES(run, select.data());
+  if (!empty) WRITE_SUMMARY_TABLES(run, select.data());
 }
 
 void PRINT_ENVELOPES(RUN& run, int set) {

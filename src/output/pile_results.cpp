@@ -9,6 +9,7 @@
 #include "engine/writers.h"
 #include "group/pile_head.h"
 #include "output/headings.h"
+#include "output/json_results.h"
 #include "output/results_report.h"
 #include "pile/section_value.h"
 
@@ -366,6 +367,9 @@ void WRITE_PILE_TABLES(RUN& run, int g, bool three_d) {
     values(mx, false);
     values(xmx, true);
   }
+
+  // The pile in the results file.
+  RESULTS_PILE(run, g, three_d);
 
   // Envelope of the table along the pile.
   ENVELOPE_TABLE_UPDATE(run, g);

@@ -8,6 +8,7 @@
 #include "engine/report.h"
 #include "engine/writers.h"
 #include "group/pile_head.h"
+#include "output/json_results.h"
 
 namespace kestra {
 
@@ -167,6 +168,15 @@ int RESULTS_REPORT(RUN& run) {
     if (FILE* cr = run.files[F_CASE_RESULTS]) WRITE_F(cr, "('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')", 100.0 * f);
   } else if (FILE* cr = run.files[F_CASE_RESULTS]) {
     WRITE_F(cr, "('    1 ANALYSIS COMPLETED')");
+  }
+
+  // The analysis in the results file; the printing pass adds its piles.
+  if (three_d) {
+    RESULTS_ANALYSIS(run, f < 1.0 ? 2 : 1, f, &s.loads.EQ_LOAD[1], &an.U[1], 6);
+  } else {
+    const double q[3] = {s.loads.EQ_LOAD[1], s.loads.EQ_LOAD[2], s.loads.EQ_LOAD[6]};
+    const double u[3] = {an.U[1], an.U[2], an.U[6]};
+    RESULTS_ANALYSIS(run, f < 1.0 ? 2 : 1, f, q, u, 3);
   }
 
   // Passive resistance and the Table M heading.

@@ -88,14 +88,7 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
     table_line_2d(t, ld, f, stress);
   }
   FILE* rep = run.files[F_REPORT];
-  if (an.cur.PRINT_OPTION >= 1 && rep) {
-    static const char* const G[7] = {"DISP.X,", "DISP.Y,", "SLOPE", "FOR.X,", "FOR.Y,", "BM,", "STRESS,"};
-    static const char* const L[7] = {"DISP.x,", "DISP.y,", "SLOPE", "AXIAL,", "LAT,", "BM,", "STRESS,"};
-    WRITE_F(rep, "(/,/,7X,'* PILE GROUP *',I3)", g);
-    WRITE_F(rep, "(/,7X,'* PILE TOP DISPLACEMENTS AND REACTIONS *')");
-    head_block_2d(run, rep, "THE GLOBAL STRUCTURAL COORDINATE SYSTEM", G, gd, gf, stress);
-    head_block_2d(run, rep, "THE PILE COORDINATE SYSTEM (LOCAL AXES)", L, ld, f, stress);
-  }
+  if (an.cur.PRINT_OPTION >= 1 && rep) WRITE_PILE_TOP_BLOCK_2D(run, rep, g, gd, gf, ld, f, stress);
 
   // 2. Extreme-values scratch file, head records.
   FILE* ext = run.files[F_EXTREME_SCRATCH];
@@ -170,6 +163,17 @@ void stiffness_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
 }
 
 }  // namespace
+
+void WRITE_PILE_TOP_BLOCK_2D(RUN& run, FILE* rep, int g, const VEC3& gd, const VEC3& gf, const VEC3& ld,
+                             const VEC3& lf, double stress) {
+  if (!rep) return;
+  static const char* const G[7] = {"DISP.X,", "DISP.Y,", "SLOPE", "FOR.X,", "FOR.Y,", "BM,", "STRESS,"};
+  static const char* const L[7] = {"DISP.x,", "DISP.y,", "SLOPE", "AXIAL,", "LAT,", "BM,", "STRESS,"};
+  WRITE_F(rep, "(/,/,7X,'* PILE GROUP *',I3)", g);
+  WRITE_F(rep, "(/,7X,'* PILE TOP DISPLACEMENTS AND REACTIONS *')");
+  head_block_2d(run, rep, "THE GLOBAL STRUCTURAL COORDINATE SYSTEM", G, gd, gf, stress);
+  head_block_2d(run, rep, "THE PILE COORDINATE SYSTEM (LOCAL AXES)", L, ld, lf, stress);
+}
 
 void RECORD_ROW_2D(RUN& run, int g, const std::array<double, 4>& u, const std::array<double, 4>& f) {
   if (run.store.an.PASS_FLAG == 1)

@@ -57,10 +57,12 @@ int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double
   w.Y.fill(0.0);
   w.Z.fill(0.0);
   w.ESOIL.fill(0.0);
+  w.PSOIL.fill(0.0);  // no reaction of an earlier pile at nodes the soil leaves alone
   llp::CLEAR_PLANE(py);
   llp::CLEAR_PLANE(pz);
   w.SOIL_MOVE_Y.fill(0.0);
   w.SOIL_MOVE_Z.fill(0.0);
+  w.TWO_PLANES = true;
   if (moving) {
     SOIL_MOVEMENT_Y(run, w);
     SOIL_MOVEMENT_Z(run, w);
@@ -74,6 +76,8 @@ int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double
   if (input_py) {
     for (int m = 0; m <= N; ++m) w.ESOIL[NODE(m)] = m * h;
     w.DEFL.fill(0.0);
+    w.DEFL_Y.fill(0.0);
+    w.DEFL_Z.fill(0.0);
     const int st = INPUT_PY_EVALUATE(run, w);
     if (st != ST_OK) return st;
   } else {
@@ -116,6 +120,8 @@ int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double
       return ST_OK;
     }
     w.DEFL.fill(0.0);
+    w.DEFL_Y = w.Y;
+    w.DEFL_Z = w.Z;
     for (int m = 0; m <= N; ++m) w.DEFL[NODE(m)] = std::hypot(w.Y[NODE(m)], w.Z[NODE(m)]);
     const int st = input_py ? INPUT_PY_EVALUATE(run, w) : GENERATE_PY(run, w);
     if (st != ST_OK) return st;

@@ -26,9 +26,11 @@ int LLP_GROUP(RUN& run, PILE_WORK& w, int g, double yt, double theta, double P, 
   w.Y.fill(0.0);
   w.Z.fill(0.0);
   w.ESOIL.fill(0.0);
+  w.PSOIL.fill(0.0);  // no reaction of an earlier pile at nodes the soil leaves alone
   llp::CLEAR_PLANE(p);
   w.SOIL_MOVE_Y.fill(0.0);
   w.SOIL_MOVE_Z.fill(0.0);
+  w.TWO_PLANES = false;
   if (moving) SOIL_MOVEMENT_Y(run, w);
   llp::DIST_LOADS(s, g, N, p.DLOAD, w.PLANE_Z.DLOAD);
   w.PLANE_Z.DLOAD.fill(0.0);

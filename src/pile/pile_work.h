@@ -71,6 +71,9 @@ struct PILE_WORK {
   NODE_VALUES Z{};           // lateral deflection, plane z (biaxial solution)
   NODE_VALUES DEFL{};        // deflection handed to the p-y evaluation (Y, or the
                              // resultant of Y and Z in the biaxial solution)
+  NODE_VALUES DEFL_Y{};      // the two components of DEFL in the biaxial
+  NODE_VALUES DEFL_Z{};      // solution (read against a moving soil)
+  bool TWO_PLANES = false;   // true while the biaxial solution evaluates the soil
   NODE_VALUES SOIL_MOVE_Y{}; // soil movement at the node, direction y
   NODE_VALUES SOIL_MOVE_Z{}; // soil movement at the node, direction z
 

@@ -11,6 +11,7 @@
 #include "engine/writers.h"
 #include "pile/section_value.h"
 #include "soil/py_models.h"
+#include "soil/relative_deflection.h"
 
 namespace kestra {
 
@@ -28,12 +29,13 @@ void ASSIGN_LAYER_NODES(const RUN& run, PILE_WORK& w) {
   // A head at or below the top of a lower layer starts in that layer: the
   // layers above it hold no node (advancing once per node would hand the
   // head to a layer it is not in).
-  const double x_head = w.X[NODE(0)];
-  while (k < nl && x_head >= T(k + 1)) ++k;
+  // A node within rounding above a layer top counts as at that top.
+  const double x_head = w.X[NODE(0)] + GROUND_LINE_TOLERANCE;
+  while (k < nl && x_head > T(k + 1)) ++k;
   for (int m = 1; m <= nn; ++m) {
-    const double x = w.X[NODE(m - 1)];
+    const double x = w.X[NODE(m - 1)] + GROUND_LINE_TOLERANCE;
     w.NFIRST[k] = m;
-    if (x >= T(k) && k <= nl) {
+    if (x > T(k) && k <= nl) {
       // The layer index advances at most once per node.
       ++k;
       w.NFIRST[k] = m;
@@ -202,6 +204,42 @@ void small_deflection_warning(RUN& run, double e0) {
   WRITE_F(f, "(5X,'USED A SOIL MODULUS OF ',E12.4)", e0);
 }
 
+// What a model's preparation leaves for the nodes after it.
+struct GROUND_NODE_STATE {
+  double pusum = 0.0, heq = 0.0;
+  double pc_prev = 0.0, pu_prev_silt = 0.0, pu_prev_liquefied = 0.0;
+  double avg_integral = 0.0, avg_x_prev = 0.0, avg_v_prev = 0.0, avg_x_first = 0.0;
+  bool avg_started = false;
+};
+
+GROUND_NODE_STATE keep_state(const PY_STATE& py, const PILE_WORK& w, int k) {
+  GROUND_NODE_STATE s;
+  s.pusum = w.PUSUM[k];
+  s.heq = py.HEQ[w.group][k];
+  s.pc_prev = py.PC_PREV_FREE_WATER;
+  s.pu_prev_silt = py.PU_PREV_SILT;
+  s.pu_prev_liquefied = py.PU_PREV_LIQUEFIED;
+  s.avg_integral = py.AVG_INTEGRAL;
+  s.avg_x_prev = py.AVG_X_PREV;
+  s.avg_v_prev = py.AVG_V_PREV;
+  s.avg_x_first = py.AVG_X_FIRST;
+  s.avg_started = py.AVG_STARTED;
+  return s;
+}
+
+void restore_state(PY_STATE& py, PILE_WORK& w, int k, const GROUND_NODE_STATE& s) {
+  w.PUSUM[k] = s.pusum;
+  py.HEQ[w.group][k] = s.heq;
+  py.PC_PREV_FREE_WATER = s.pc_prev;
+  py.PU_PREV_SILT = s.pu_prev_silt;
+  py.PU_PREV_LIQUEFIED = s.pu_prev_liquefied;
+  py.AVG_INTEGRAL = s.avg_integral;
+  py.AVG_X_PREV = s.avg_x_prev;
+  py.AVG_V_PREV = s.avg_v_prev;
+  py.AVG_X_FIRST = s.avg_x_first;
+  py.AVG_STARTED = s.avg_started;
+}
+
 // One node of a generated-model layer: properties, curve, and either the
 // spring at the node's deflection or the tabulated curve.
 int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_FACTORS& gf) {
@@ -233,7 +271,12 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
     py.STATION_MODEL = s.soil.SOIL_MODEL[k];
     py.STATION_BELOW = 0;
   }
-  if (n.zt < 1.0e-6) return ST_OK;  // above the ground
+  // A node at the ground line carries the curve of the ground surface (its
+  // share of the soil below it is applied after the layer walk); the curves
+  // printed or tabulated start below the ground, and so does the cap pass.
+  const bool at_ground = !py.PY_TABULATE && !cap && std::fabs(n.zt) < GROUND_LINE_TOLERANCE;
+  if (n.zt < 1.0e-6 && !at_ground) return ST_OK;  // above the ground
+  if (at_ground) n.zt = 0.0;
 
   n.b = (cap || py.CAP_WIDTH_MODE) ? s.piles.CAP_WIDTH : SECTION_WIDTH(s, w.property, n.v, n.x);
   if (!(n.b > 0.0)) return BAD_PROPERTY(run, k, cap ? "THE CAP WIDTH IS ZERO" : "THE PILE WIDTH IS ZERO");
@@ -246,23 +289,28 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
   c.b = n.b;
   c.zt = n.zt;
   c.cyclic = py.LOADING == 0;
+  // The ground-line node leaves the layer integral, the running values of
+  // the models and the equivalent depths as they were, so that the curves of
+  // the nodes below are those of a walk that starts under it.
+  const GROUND_NODE_STATE kept = at_ground ? keep_state(py, w, k) : GROUND_NODE_STATE{};
   const int status = prepare(run, w, model, n, c, f);
+  if (at_ground) restore_state(py, w, k, kept);
   if (status != ST_OK) return status;
   const double thr = py.SMALL_DEFLECTION;
 
   if (!py.PY_TABULATE) {
     const double yj = w.DEFL[NODE(m)];
     const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
-    const double sj = moving ? std::hypot(w.SOIL_MOVE_Y[NODE(m)], w.SOIL_MOVE_Z[NODE(m)]) : 0.0;
-    double y = std::fabs(yj - sj);
+    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
+    double y = rel.y;
     if (c.conv == CONV_LIQUEFIED) {
       if (!moving) y = std::fabs(yj) / f.Y;
       if (y == 0.0) y = c.yfirst;
     }
     const SPRING r = convert(c, y, f, thr);
     w.ESOIL[NODE(m)] = r.E;
-    w.PSOIL[NODE(m)] = r.p * f.P * f.PD * (yj > sj ? -1.0 : 1.0);
-    w.PMOVE[NODE(m)] = moving ? sj * r.E : 0.0;
+    w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
+    w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
     if (cap) w.CAP_P = r.p;
     return ST_OK;
   }
@@ -351,7 +399,10 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
   STORE& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
-  if (g < 1 || g > s.piles.NPILES || w.N < 0 || w.N > MAX_INCREMENTS)
+  // Groups 1..NPILES, and the entry one above them that stands for an
+  // embedded cap on equivalent lateral springs.
+  const int last = s.ctl.CAP_OPTION >= 1 ? s.piles.NPILES + 1 : s.piles.NPILES;
+  if (g < 1 || g > last || g > MAX_PILE_ENTRIES || w.N < 0 || w.N > MAX_INCREMENTS)
     return FATAL(run, ST_INTERNAL, "P-Y EVALUATION CALLED FOR A PILE GROUP OR NODE COUNT OUT OF RANGE");
   if (py.PY_PHASE == 0 || py.PY_PHASE == 1) py.GROUND_NOW = s.piles.GROUND[g] + s.piles.PILE_X[g];
   const int nn = w.N + 1;
@@ -363,19 +414,46 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
   w.CAP_P = 0.0;
   w.PUSUM.fill(0.0);  // rebuilt on every call, also for layers that hold no node
   const int nl = s.soil.NL < LAYER_TABLE ? s.soil.NL : LAYER_TABLE;
+  bool tip_held = false;  // a layer walked so far holds the tip
   for (int k = 1; k <= nl; ++k) {
     const int nf = w.NFIRST[k];
     if (nf <= 0) continue;
-    if (py.PY_PHASE == 0 && nf == nn && w.NLAST[k] == nn) continue;  // only the tip node
+    // A layer that holds only the tip, which a layer above holds too (a tip
+    // on the boundary), is skipped; a tip alone in its layer keeps its soil.
+    if (py.PY_PHASE == 0 && nf == nn && w.NLAST[k] == nn && tip_held) continue;
+    if (w.NLAST[k] == nn) tip_held = true;
     const int st = do_layer(run, w, k);
     if (st != ST_OK) {
       run.status = st;
       return st;
     }
   }
-  for (int m = 0; m <= w.N; ++m)
-    if (!(w.X[NODE(m)] > py.GROUND_NOW)) w.ESOIL[NODE(m)] = 0.0;
+  if (py.PY_TABULATE) {
+    for (int m = 0; m <= w.N; ++m)
+      if (!(w.X[NODE(m)] > py.GROUND_NOW)) w.ESOIL[NODE(m)] = 0.0;
+    return ST_OK;
+  }
+  // Each node's share of the soil; a node above the ground keeps its
+  // reaction of an earlier evaluation, as a node outside every layer does.
+  for (int m = 0; m <= w.N; ++m) {
+    const double share = SOIL_SHARE(w, m, py.GROUND_NOW);
+    if (share == 1.0) continue;
+    const int e = NODE(m);
+    w.ESOIL[e] *= share;
+    w.PMOVE[e] *= share;
+    if (share > 0.0) w.PSOIL[e] *= share;
+  }
   return ST_OK;
+}
+
+double SOIL_SHARE(const PILE_WORK& w, int m, double ground) {
+  const double z = w.X[NODE(m)] - ground;
+  if (z <= -GROUND_LINE_TOLERANCE) return 0.0;
+  if (m == 0 || !(w.h > 0.0)) return 1.0;
+  if (w.X[NODE(m - 1)] - ground > -GROUND_LINE_TOLERANCE) return 1.0;
+  const double depth = z < GROUND_LINE_TOLERANCE ? 0.0 : z;
+  if (m == w.N) return depth / (0.5 * w.h);
+  return (depth + 0.5 * w.h) / w.h;
 }
 
 }  // namespace kestra

@@ -24,6 +24,23 @@ namespace kestra {
 // layers unprocessed.
 int GENERATE_PY(RUN& run, PILE_WORK& w);
 
+// Nodes within this distance of the ground surface are at the ground line
+// (and nodes within it above a layer top belong to that layer).
+inline constexpr double GROUND_LINE_TOLERANCE = 1.0e-6;
+
+// The share of the soil that node m of the pile in w carries, relative to
+// the length a node of its place carries in soil (an increment, half of one
+// at the head and at the tip), with the ground surface at coordinate
+// ground: 0 above the ground; 1 for the head at or below the ground and for
+// every node below a node in the soil; for the first node at or below the
+// ground line under a node above it, the soil from the ground line down to
+// half an increment below the node (to the tip at the tip): 1/2 when the
+// node is at the ground line. The evaluation scales the spring, the soil
+// reaction and the soil-movement force of every node by it, so that the
+// head force, the difference equations and the printed reactions all count
+// the soil between the ground line and the first half increment once.
+double SOIL_SHARE(const PILE_WORK& w, int m, double ground);
+
 // The pile rule: fills w.NFIRST and w.NLAST of every layer from the node
 // coordinates w.X of nodes 0..w.N.
 void ASSIGN_LAYER_NODES(const RUN& run, PILE_WORK& w);

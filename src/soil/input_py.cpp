@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/report.h"
+#include "soil/relative_deflection.h"
 
 namespace kestra {
 
@@ -92,10 +93,8 @@ int INPUT_PY_EVALUATE(RUN& run, PILE_WORK& w) {
   for (int m = 0; m <= w.N; ++m) {
     const int e = NODE(m);
     const double x = w.X[e];
-    const double yj = w.DEFL[e];
-    double sj = 0.0;
-    if (moving) sj = std::hypot(w.SOIL_MOVE_Y[e], w.SOIL_MOVE_Z[e]);
-    double y = moving ? std::fabs(yj - sj) : std::fabs(yj);
+    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, e, moving);
+    double y = rel.y;
     // At least the run-wide small-deflection threshold (1e-14 unless a weak
     // rock or liquefied sand layer raised it), where the secant is taken.
     if (y < s.py.SMALL_DEFLECTION) y = s.py.SMALL_DEFLECTION;
@@ -127,8 +126,8 @@ int INPUT_PY_EVALUATE(RUN& run, PILE_WORK& w) {
     }
     w.ESOIL[e] = es;
     const double ps = p_low * P * (factored ? pd : 1.0);
-    w.PSOIL[e] = (yj > sj) ? -ps : ps;
-    w.PMOVE[e] = moving ? sj * es : 0.0;
+    w.PSOIL[e] = rel.sign * ps;
+    w.PMOVE[e] = moving ? rel.s * es : 0.0;
   }
   return ST_OK;
 }

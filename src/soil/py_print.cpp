@@ -7,6 +7,7 @@
 
 #include "engine/format.h"
 #include "engine/report.h"
+#include "output/json_results.h"
 #include "pile/pile_work.h"
 #include "soil/generate_py.h"
 
@@ -172,6 +173,8 @@ int PRINT_PY_REQUESTS(RUN& run) {
                    "/,/,9X,'NUMBER OF POINTS ON CURVE =',I5"}),
               i, g, x, L, npts);
     WRITE_F(plot, "(I5,I5,I5)", i, g, npts);
+    run.results.py_curve = i;
+    run.results.py_pile = g;
     SET_ONE_NODE_PILE(run, *w, g, x);
     const int st = GENERATE_PY(run, *w);
     if (st != ST_OK) return st;
@@ -196,7 +199,9 @@ int PY_REQUEST_OUTPUT(RUN& run) {
   }
   WRITE_F(run.files[F_REPORT], "(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
   s.py.PY_BUFFER = false;
+  run.results.py_collect = true;  // the curves of Table N go to the results file too
   const int st = PRINT_PY_REQUESTS(run);
+  run.results.py_collect = false;
   if (st != ST_OK) run.status = st;
   return run.status;
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/format.h"
+#include "soil/generate_py.h"
 #include "soil/py_models.h"
+#include "soil/relative_deflection.h"
 
 namespace kestra {
 
@@ -242,14 +244,15 @@ int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k) {
     const int m = j - 1;
     const double xn = w.X[NODE(m)];
     if (!cap) w.ESOIL[NODE(m)] = 0.0;
-    if (xn - gv - v < 1.0e-6) return ST_OK;
+    // Above the ground no curve (the ground-line node takes the first one);
+    // the cap pass starts below the ground.
+    if (xn - gv - v < (cap ? 1.0e-6 : -GROUND_LINE_TOLERANCE)) return ST_OK;
     const double x = cap ? 0.99 * v : xn;
     double pd = 1.0, yd = 1.0;
     DEPTH_FACTORS_AT(s, g, xn, pd, yd);
     if (!(yd > 0.0)) return BAD_PROPERTY(run, k, "THE Y-FACTOR ALONG DEPTH IS NOT POSITIVE");
-    const double yj = w.DEFL[NODE(m)];
-    const double sj = moving ? std::hypot(w.SOIL_MOVE_Y[NODE(m)], w.SOIL_MOVE_Z[NODE(m)]) : 0.0;
-    const double y = std::max(std::fabs(yj - sj), py.SMALL_DEFLECTION);
+    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
+    const double y = std::max(rel.y, py.SMALL_DEFLECTION);
     int i = 1;
     while (i <= nc && us.CURVE[i].DEPTH < x) ++i;
     int lo = i - 1, hi = i;
@@ -276,8 +279,8 @@ int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k) {
       return ST_OK;
     }
     w.ESOIL[NODE(m)] = e;
-    w.PSOIL[NODE(m)] = p_hi * P * (yj > sj ? -1.0 : 1.0);
-    w.PMOVE[NODE(m)] = moving ? sj * e : 0.0;
+    w.PSOIL[NODE(m)] = p_hi * P * rel.sign;
+    w.PMOVE[NODE(m)] = moving ? rel.s * e : 0.0;
     return ST_OK;
   };
 

@@ -6,6 +6,7 @@
 
 #include "engine/format.h"
 #include "engine/writers.h"
+#include "output/json_results.h"
 #include "soil/py_models.h"
 
 namespace kestra {
@@ -186,9 +187,11 @@ void PY_CURVE_HEADER(RUN& run, const PY_NODE& n, const PY_CURVE& c, const PY_FAC
       break;
   }
   WRITE_LIST(run.files[F_PLOT], depth);
+  RESULTS_PY_CURVE(run, n.x, n.zt, c.model, n.k);
 }
 
 void PY_CURVE_ROW(RUN& run, const PY_CURVE& c, double y, double p) {
+  RESULTS_PY_POINT(run, y, p);
   FILE* r = run.files[F_REPORT];
   FILE* plot = run.files[F_PLOT];
   if (c.model == PY_LIQUEFIED_SAND) {

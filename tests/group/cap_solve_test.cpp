@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "group/group_fixture.h"
 #include "group/pile_head.h"
+#include "input/soils.h"
 #include "support/test_support.h"
 
 using namespace kestra;
@@ -106,6 +108,45 @@ TEST(CapSolve3D, LonePileUnderLateralLoadDeflectsAsAFreeHead) {
   auto run_z = make_group({{0.0, 0.0, 0.0}});
   ASSERT_EQ(solve(*run_z, vec(0, 0, H, 0, 0, 0)), 0);
   EXPECT_NEAR(run_z->store.an.U[3], y, 1e-2 * y);
+}
+
+// A lone pile with its head at the ground of a soft clay (generated
+// curves, 40 m, 1 m wide): the cap moves by the free-head deflection of the
+// pile, which the soil at the ground line makes converge at the second
+// order (50 and 100 increments within 0.5 %, where a lost half increment
+// at the surface made them 5 % apart), and the pile balances the load.
+TEST(CapSolve3D, LonePileInClayConvergesWithTheSoilAtTheGroundLine) {
+  double U2[2] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    auto run = make_group({{0.0, 0.0, 0.0}});
+    STORE& s = run->store;
+    s.ctl.USER_PY = 0;
+    s.ctl.USER_PY_PRESENT = false;
+    s.piles.PY_SET[1] = 0;
+    s.piles.PROP[1].INC = pass == 0 ? 50 : 100;
+    SOIL_LAYER& L = s.soil.LAYER[1];
+    s.soil.NLAYERS = 1;
+    L.SOIL_MODEL = 1;
+    L.LAYER_TOP = 0.0;
+    L.LAYER_BOTTOM = 60.0;
+    L.NROWS = 2;
+    L.NPROPS = 9;
+    for (int r = 0; r < 2; ++r) {
+      L.PROPS[r][SP_UNIT_WEIGHT] = 8.0;
+      L.PROPS[r][SP_COHESION] = r == 0 ? 20.0 : 140.0;
+      L.PROPS[r][SP_E50] = 0.02;
+    }
+    BUILD_SOIL_PROFILE(s);
+    const VEC6 load = vec(0.0, 150.0, 0.0, 0.0, 0.0, 0.0);
+    ASSERT_EQ(solve(*run, load), 0);
+    ASSERT_EQ(s.an.OUTCOME, 0);
+    VEC6 R;
+    ASSERT_EQ(CAP_RESISTANCE(*run, s.an.U, R), 0);
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(load[k] + R[k], 0.0, 1e-6 * 150.0) << k;
+    U2[pass] = s.an.U[2];
+  }
+  EXPECT_GT(U2[1], 0.0);
+  EXPECT_NEAR(U2[0] / U2[1], 1.0, 5e-3);
 }
 
 TEST(CapSolve3D, WideGroupHoldsTheCapLevelAndApproachesTheFixedHead) {
@@ -335,3 +376,98 @@ TEST(CapSolve3D, TraceFileRecordsEveryIteration) {
 }
 
 }  // namespace
+
+namespace {
+
+// One pile of the linear-spring group under a 3 m wide, 1 m thick cap
+// embedded from the ground at X = 0, on equivalent lateral springs in four
+// increments; soft clay of constant strength below the ground.
+constexpr double CAP_B = 3.0, CAP_T = 1.0, CLAY_C = 20.0, CLAY_GAMMA = 8.0, CLAY_E50 = 0.02;
+
+std::unique_ptr<RUN> embedded_cap_on_springs() {
+  auto run = make_group({{CAP_T, 0.0, 0.0}});
+  STORE& s = run->store;
+  s.ctl.CAP_OPTION = 2;
+  PILE_DATA& p = s.piles;
+  p.CAP_SPRINGS = 1;
+  p.CAP_INCREMENTS = 4;
+  p.CAP_THICKNESS = CAP_T;
+  p.CAP_WIDTH = CAP_B;
+  p.GROUND[1] = -CAP_T;
+  const int cap = p.NPILES + 1;  // the cap's entry, as the input echo sets it up
+  p.PILE_X[cap] = p.PILE_X[1] - CAP_T;
+  p.PILE_Y[cap] = p.PILE_Z[cap] = 0.0;
+  p.ALPHA[cap] = 0.0;
+  p.BETA[cap] = p.BETA[1];
+  p.GROUND[cap] = 0.0 - p.PILE_X[cap];
+  p.MULTIPLICITY[cap] = 1.0;
+  p.P_FACTOR[cap] = p.Y_FACTOR[cap] = 1.0;
+  SOIL_DATA& soil = s.soil;
+  soil.NLAYERS = 1;
+  SOIL_LAYER& L = soil.LAYER[1];
+  L.SOIL_MODEL = 1;  // soft clay
+  L.LAYER_TOP = 0.0;
+  L.LAYER_BOTTOM = 50.0;
+  L.NROWS = 2;
+  L.NPROPS = 9;
+  for (int r = 0; r < 2; ++r) {
+    L.PROPS[r][SP_UNIT_WEIGHT] = CLAY_GAMMA;
+    L.PROPS[r][SP_COHESION] = CLAY_C;
+    L.PROPS[r][SP_E50] = CLAY_E50;
+  }
+  BUILD_SOIL_PROFILE(s);
+  s.py.LOADING = 1;  // static curves
+  return run;
+}
+
+// Static soft clay (1970 criteria): p = 0.5 pu (y / y50)^(1/3) up to 8 y50,
+// pu = min(3 + gamma z / c + 0.5 z / b, 9) c b, y50 = 2.5 e50 b.
+double soft_clay_p(double z, double y) {
+  const double pu = std::min(3.0 + CLAY_GAMMA * z / CLAY_C + 0.5 * z / CAP_B, 9.0) * CLAY_C * CAP_B;
+  const double y50 = 2.5 * CLAY_E50 * CAP_B;
+  return y >= 8.0 * y50 ? pu : 0.5 * pu * std::cbrt(y / y50);
+}
+
+}  // namespace
+
+// An embedded cap on equivalent lateral springs (it used to be refused by
+// the p-y evaluation as a group out of range): the force of the springs is
+// the trapezoidal integral over the cap height (from the cap top, where the
+// soil starts) of the soil's resistance at
+// the resultant deflection, shared between Y and Z as the deflections are.
+TEST(PassiveForce, EquivalentSpringsIntegrateTheSoilOverTheCapHeight) {
+  auto run = embedded_cap_on_springs();
+  CAPTURED files(*run, {F_REPORT});
+  struct CASE {
+    const char* id;
+    double uy, uz, rz;
+  };
+  const CASE cases[] = {{"1 translation along Y", 0.01, 0.0, 0.0},
+                        {"2 translation along Y and Z", 0.02, -0.01, 0.0},
+                        {"3 translation and rotation about Z", 0.01, 0.0, 0.004}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.id);
+    VEC6 P;
+    ASSERT_EQ(PASSIVE_FORCE(*run, vec(0, c.uy, c.uz, 0, 0, c.rz), P), 0);
+    // By hand: nodes at depths 0, h .. T below the ground (the cap top),
+    // the ground-line node carrying the soil of its half increment below;
+    // the cap moves rigidly, y(d) = uy + rz d at depth d.
+    const int n = 4;
+    const double h = CAP_T / n;
+    double Fy = 0.0, Fz = 0.0, Mz = 0.0;
+    for (int m = 0; m <= n; ++m) {
+      const double d = m * h, wt = (m == 0 || m == n) ? 0.5 * h : h;
+      const double y = c.uy + c.rz * d, z = c.uz, r = std::hypot(y, z);
+      const double E = r > 0.0 ? soft_clay_p(d, r) / r : 0.0;
+      Fy -= wt * E * y;
+      Fz -= wt * E * z;
+      Mz -= wt * E * y * d;
+    }
+    EXPECT_NEAR(P[2], Fy, 1e-6 * std::fabs(Fy));
+    EXPECT_NEAR(P[3], Fz, 1e-6 * std::fabs(Fy));
+    EXPECT_NEAR(std::fabs(P[6]), std::fabs(Mz), 1e-6 * std::fabs(Mz));
+    EXPECT_NEAR(P[1], 0.0, 1e-9 * std::fabs(Fy));  // no vertical force, no twist
+    EXPECT_NEAR(P[4], 0.0, 1e-9 * std::fabs(Fy));
+  }
+  EXPECT_NE(files[F_REPORT].find("REACTIONS CAP"), std::string::npos);
+}

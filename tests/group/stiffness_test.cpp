@@ -652,3 +652,66 @@ TEST(Stiffness, StopRequestEndsThePass) {
   EXPECT_EQ(r.store.an.STIFF_PASS, 0);
   d.drive();
 }
+
+namespace {
+
+// The point line of a 2D point p in the results table file: its load and
+// cap displacement (three values each) when it has a matrix.
+bool point_displacement_2d(const std::string& tab, int p, double (&disp)[3]) {
+  char key[48];
+  std::snprintf(key, sizeof key, "        1   N:%5d", p);
+  const std::size_t at = tab.find(key);
+  if (at == std::string::npos) return false;
+  std::istringstream in(tab.substr(tab.find("CAP AT ORIGIN *\n", at) + 16));
+  for (double& v : disp) in >> v;
+  return true;
+}
+
+}  // namespace
+
+// A 2D target on the rotation (degree of freedom 6, the cap's third) is the
+// rotation about Z of the six targets, not the displacement along Z: the
+// moment alone is scaled until the cap turns by it.
+TEST(FoundationStiffness2D, RotationTargetIsTheRotationAboutZ) {
+  STIFF_RUN d("foundation_2d_rotation_target", VEC6{0, 4000.0, 100.0, 0, 0, 0, 50.0}, {});
+  two_rows(d);
+  const double target = 1.0E-5;
+  // Z displacement target 0.3 is not this degree of freedom's target.
+  set_points(d.run->store.loads.CASE[1], {1.0}, {1, 6, 0, 0, 0.3, 0, 0, target, 0.1, 10, 0, 1});
+  ASSERT_EQ(d.drive(), 0);
+  const std::string tab = d.text(F_RESULTS_TABLE);
+  double disp[3];
+  ASSERT_TRUE(point_displacement_2d(tab, 1, disp)) << tab;
+  EXPECT_NEAR(disp[2], target, 1.0E-3 * target);
+  const auto K = origin_matrix(tab, 1, 3);
+  ASSERT_EQ(K.size(), 3u);
+  EXPECT_GT(K[2][2], 0.0);
+  EXPECT_NE(d.text(F_REPORT).find("      ROTATION Z,  TARGET ="), std::string::npos);
+}
+
+// Targets the iteration cannot aim at give a warning and the failure line of
+// the point in the results table, never a matrix presented as a result.
+TEST(FoundationStiffness2D, TargetWithoutAimIsWarnedAndGivesNoMatrix) {
+  struct CASE {
+    const char* id;
+    double moment, rotation, switch_a;
+    const char* warning;
+  };
+  const CASE cases[] = {
+      {"1 zero rotation target", 50.0, 0.0, 1, "TARGET DEFLECTION OF DEGREE OF FREEDOM 3 IS ZERO"},
+      {"2 no moment, only it scaled", 0.0, 1.0E-5, 1, "NO LOAD ON DEGREE OF FREEDOM 3 OF THE TARGET"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.id);
+    STIFF_RUN d(std::string("foundation_2d_no_aim_") + c.id[0], VEC6{0, 4000.0, 100.0, 0, 0, 0, c.moment}, {});
+    two_rows(d);
+    set_points(d.run->store.loads.CASE[1], {1.0}, {1, 6, 0, 0, 0, 0, 0, c.rotation, 0.1, 10, 0, c.switch_a});
+    ASSERT_EQ(d.drive(), 0);
+    const std::string tab = d.text(F_RESULTS_TABLE);
+    EXPECT_NE(tab.find("       -1   N:    1  FACTOR :    1.0000"), std::string::npos) << tab;
+    EXPECT_TRUE(origin_matrix(tab, 1, 3).empty());
+    for (int role : {F_REPORT, F_SUMMARY, F_RUNTIME})
+      EXPECT_NE(d.text(role).find(std::string("** WARNING **  ") + c.warning), std::string::npos) << role;
+    EXPECT_EQ(d.text(F_FOUND_STIFFNESS).find("EQV. STIFFNESS MATRIX"), std::string::npos);
+  }
+}

@@ -529,6 +529,67 @@ TEST(EnvelopePrint, TwoDimensionalEnvelopesCarryThreeValues) {
   EXPECT_EQ(numbers(rows[5].substr(16)).size(), 3u);
 }
 
+// The 2D pile-top blocks of an envelope in the report have the layout of
+// the blocks of the cases: one heading of seven columns and one line of the
+// seven values, in global and in pile axes.
+TEST(EnvelopePrint, TwoDimensionalPileTopsHaveTheLayoutOfTheCases) {
+  ENV_RUN r("env_2d_pile_tops", {100.0, -50.0}, true);
+  r.run->store.loads.CASE_ENV_PRINT = 1;
+  ASSERT_EQ(r.drive(), 0);
+  const auto rep = r.lines(F_REPORT);
+  std::size_t env = 0, cs = 0;
+  while (env < rep.size() && rep[env] != "     LOAD CASE ENV : 2") ++env;
+  while (cs < rep.size() && rep[cs] != "     LOAD CASE :     2") ++cs;
+  ASSERT_LT(env, rep.size());
+  ASSERT_LT(cs, env);
+  const std::string group = "       * PILE GROUP *  2";
+  const auto c = block(rep, group, 12, cs);
+  const auto e = block(rep, group, 12, env);
+  ASSERT_EQ(c.size(), 12u);
+  ASSERT_EQ(e.size(), 12u);
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const auto vc = numbers(c[i]);
+    if (vc.size() == 7u) {
+      EXPECT_EQ(numbers(e[i]).size(), 7u) << e[i];
+      EXPECT_EQ(e[i].size(), c[i].size()) << e[i];
+    } else {
+      EXPECT_EQ(e[i], c[i]);  // the headings
+    }
+  }
+  EXPECT_NE(e[6].find("DISP.X,"), std::string::npos) << e[6];
+  EXPECT_NE(e[6].find("STRESS,"), std::string::npos) << e[6];
+}
+
+// A set in which no analysis converged has no envelope: the report and the
+// summary file say so instead of printing the cleared values as results;
+// the results table file keeps them.
+TEST(EnvelopePrint, SetWithoutConvergedAnalysisSaysSo) {
+  ENV_RUN r("env_none_converged", {100.0, -50.0});
+  for (int m = 1; m <= 2; ++m) r.run->store.loads.CASE[m].MAXIT_PILE = 1;
+  ASSERT_EQ(r.drive(), 0);
+  for (int role : {F_REPORT, F_SUMMARY}) {
+    SCOPED_TRACE(role);
+    const std::string t = r.text(role);
+    for (const char* env : {"LOAD CASE ENV : 1", "LOAD CASE ENV : 2"}) {
+      const std::size_t at = t.find(env);
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t next = t.find("LOAD CASE ENV", at + 1);
+      const std::string part = t.substr(at, next == std::string::npos ? std::string::npos : next - at);
+      EXPECT_NE(part.find("** WARNING **  NO LOAD CASE OF THE SET CONVERGED: THE ENVELOPE HOLDS NO RESULTS"),
+                std::string::npos)
+          << part;
+      for (const char* absent : {"* TABLE L *", "* TABLE M *", "* PILE GROUP *", "PILE TOP", "LATERALLY LOADED"})
+        EXPECT_EQ(part.find(absent), std::string::npos) << absent;
+    }
+  }
+  const auto table = r.lines(F_RESULTS_TABLE);
+  std::vector<double> load, disp;
+  cap_vectors(table, "LOAD CASE ENV : 2", load, disp);
+  EXPECT_EQ(load, std::vector<double>(6, 0.0));
+  EXPECT_EQ(disp, std::vector<double>(6, 0.0));
+  EXPECT_EQ(block(table, "LOAD CASE ENV : 2", 10).size(), 10u);
+}
+
 TEST(EnvelopePrint, PrintOptionOneGivesThePileTopsWithoutTheTablesAlongThePiles) {
   ENV_RUN r("env_print_one", {100.0, -50.0});
   r.run->store.loads.CASE_ENV_PRINT = 1;

@@ -257,3 +257,60 @@ TEST(LlpBiaxial, GeneratedCurvesStartFromTheSubgradeModulus) {
   biaxial(m, 0.01, 0.0, 0.0, 0.0);
   EXPECT_NEAR(m.w->ESOIL[NODE(10)], 13575.0 * 8.0, 1e-9);
 }
+
+namespace {
+
+// A vertical pile of a 3D run in soft-clay-shaped springs, the soil moving
+// by (sy0, sz0) at the head level, less with depth, still from X = 6 down.
+struct MOVING_SOIL_3D : CLAY_PILE {
+  MOVING_SOIL_3D(double sy0, double sz0) {
+    STORE& s = store();
+    s.ctl.ANALYSIS_TYPE = 3;
+    s.piles.ALPHA[1] = 0.0;
+    s.piles.BETA[1] = 2.0 * std::atan(1.0);
+    s.soil.NSMPTS = 2;
+    s.soil.SM_DEPTH[1] = 0.0;
+    s.soil.SM_DEPTH[2] = 6.0;
+    s.soil.SM_MOVE_Y[1] = sy0;
+    s.soil.SM_MOVE_Z[1] = sz0;
+  }
+};
+
+}  // namespace
+
+// In two planes the soil is read at the pile's deflection relative to the
+// soil as a vector: the soil and the pushed-back head on one diagonal give
+// the one-plane response turned onto that diagonal, and the mirror image in
+// Y of a pile pushed against the soil is the mirror image of its response.
+TEST(LlpBiaxial, MovingSoilIsReadAsARelativeVector) {
+  const double s0 = 0.05, yt = -0.02, c = std::sqrt(0.5);
+  // One plane.
+  MOVING_SOIL_3D one(s0, 0.0);
+  one.store().ctl.ANALYSIS_TYPE = 2;
+  one.store().piles.BETA[1] = 0.0;
+  double V1 = 0.0;
+  ASSERT_EQ(LLP_GROUP(*one.run, *one.w, 1, yt, 0.0, 0.0, V1), ST_OK);
+  ASSERT_EQ(one.w->NO_CLOSURE, 0);
+  // The same on the diagonal.
+  MOVING_SOIL_3D diag(s0 * c, s0 * c);
+  const BI_RESULT d = biaxial(diag, yt * c, 0.0, yt * c, 0.0);
+  ASSERT_EQ(d.status, ST_OK);
+  ASSERT_EQ(diag.w->NO_CLOSURE, 0);
+  EXPECT_NEAR(d.Vy, V1 * c, 1e-5 * std::fabs(V1));
+  EXPECT_NEAR(d.Vz, V1 * c, 1e-5 * std::fabs(V1));
+  for (int i = 0; i <= 100; i += 5) {
+    EXPECT_NEAR(diag.w->Y[NODE(i)], one.w->Y[NODE(i)] * c, 1e-6 * s0) << i;
+    EXPECT_NEAR(diag.w->Z[NODE(i)], one.w->Y[NODE(i)] * c, 1e-6 * s0) << i;
+  }
+  // Mirror image in Y, the soil also moving along Z.
+  MOVING_SOIL_3D plus(s0, 0.02), minus(-s0, 0.02);
+  const BI_RESULT a = biaxial(plus, yt, 0.0, 0.0, 0.0), b = biaxial(minus, -yt, 0.0, 0.0, 0.0);
+  ASSERT_EQ(a.status, ST_OK);
+  ASSERT_EQ(b.status, ST_OK);
+  EXPECT_NEAR(b.Vy, -a.Vy, 1e-6 * std::fabs(a.Vy));
+  EXPECT_NEAR(b.Vz, a.Vz, 1e-6 * std::fabs(a.Vy));
+  for (int i = 0; i <= 100; i += 5) {
+    EXPECT_NEAR(minus.w->Y[NODE(i)], -plus.w->Y[NODE(i)], 1e-7 * s0) << i;
+    EXPECT_NEAR(minus.w->Z[NODE(i)], plus.w->Z[NODE(i)], 1e-7 * s0) << i;
+  }
+}

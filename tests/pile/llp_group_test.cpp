@@ -451,3 +451,55 @@ TEST(LlpGroup, SoilMovementRecordsTheSignedReaction) {
         << i;
   }
 }
+
+namespace {
+
+// A pile in soft-clay-shaped springs, the soil moving along Y by s0 at the
+// head level, less with depth, still from X = 6 down.
+struct MOVING_SOIL_PILE : LLP_MODEL {
+  explicit MOVING_SOIL_PILE(double s0) : LLP_MODEL(20.0, 100, EI, 1.0) {
+    clay_soil(0.0, 20.0, 20.0, 300.0, 0.01);
+    EXPECT_EQ(nodes(), ST_OK);
+    w->CONTROL.TOL_PILE = 1e-10;
+    SOIL_DATA& soil = store().soil;
+    soil.NSMPTS = 2;
+    soil.SM_DEPTH[1] = 0.0;
+    soil.SM_DEPTH[2] = 6.0;
+    soil.SM_MOVE_Y[1] = s0;
+    soil.SM_MOVE_Y[2] = 0.0;
+  }
+};
+
+}  // namespace
+
+// The mirror image of a pile in moving soil (soil and head displacement of
+// the opposite sign) is the mirror image of its response: a head held still
+// while the soil moves towards -Y, and a head pushed back against the soil.
+TEST(LlpGroup, MovingSoilAndItsMirrorImageGiveMirrorImageResponses) {
+  struct CASE {
+    const char* id;
+    double s0, yt;
+  };
+  const CASE cases[] = {{"1 head held still", 0.05, 0.0},
+                        {"2 head pushed back against the soil", 0.05, -0.02},
+                        {"3 head following the soil part of the way", 0.05, 0.01}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.id);
+    MOVING_SOIL_PILE plus(c.s0), minus(-c.s0);
+    int st1 = -1, st2 = -1;
+    const double V1 = plus.solve(c.yt, 0.0, 0.0, &st1);
+    const double V2 = minus.solve(-c.yt, 0.0, 0.0, &st2);
+    ASSERT_EQ(st1, ST_OK);
+    ASSERT_EQ(st2, ST_OK);
+    ASSERT_EQ(plus.w->NO_CLOSURE, 0);
+    ASSERT_EQ(minus.w->NO_CLOSURE, 0);
+    const double ymax = std::max(std::fabs(plus.Y(0)), c.s0), mmax = max_abs_moment(plus);
+    ASSERT_GT(mmax, 0.0);
+    EXPECT_NEAR(V2, -V1, 1e-6 * std::fabs(V1));
+    for (int i = 0; i <= 100; i += 5) {
+      EXPECT_NEAR(minus.Y(i), -plus.Y(i), 1e-7 * ymax) << i;
+      EXPECT_NEAR(minus.moment(i), -plus.moment(i), 1e-6 * mmax) << i;
+      EXPECT_NEAR(minus.w->PSOIL[NODE(i)], -plus.w->PSOIL[NODE(i)], 1e-6 * mmax) << i;
+    }
+  }
+}

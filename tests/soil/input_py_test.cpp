@@ -119,18 +119,38 @@ TEST_F(INPUT_PY, MultipliersSignAndSoilMovement) {
   INPUT_PY_EVALUATE(*run, *w);
   EXPECT_NEAR(w->PSOIL[NODE(1)], 37.5, 1e-12);
 
-  // Soil moving by 0.03 (y) and 0.04 (z): the spring acts on |y - 0.05|.
+  // Soil moving by 0.03 (y) and 0.04 (z), the pile (two planes) by 0.105
+  // in the same direction: the spring acts on the relative 0.055.
   s.piles.P_FACTOR[1] = s.piles.Y_FACTOR[1] = 1.0;
   s.soil.NSMPTS = 2;
+  w->TWO_PLANES = true;
   for (int m = 0; m <= 4; ++m) {
     w->SOIL_MOVE_Y[NODE(m)] = 0.03;
     w->SOIL_MOVE_Z[NODE(m)] = 0.04;
+    w->DEFL_Y[NODE(m)] = 0.105 * 0.6;
+    w->DEFL_Z[NODE(m)] = 0.105 * 0.8;
   }
   deflect(0.105);
   INPUT_PY_EVALUATE(*run, *w);
   EXPECT_NEAR(E(1), 75.0 / 0.055, 1e-9);
   EXPECT_NEAR(w->PMOVE[NODE(1)], 0.05 * 75.0 / 0.055, 1e-9);
   EXPECT_LT(w->PSOIL[NODE(1)], 0.0);
+
+  // One plane, the soil towards -Y by 0.03 and the pile pushed to +0.025
+  // against it: the spring acts on 0.055, the soil pulls the pile back; the
+  // mirror image reads the same spring with the opposite reaction.
+  w->TWO_PLANES = false;
+  for (double sign : {1.0, -1.0}) {
+    for (int m = 0; m <= 4; ++m) {
+      w->SOIL_MOVE_Y[NODE(m)] = -0.03 * sign;
+      w->SOIL_MOVE_Z[NODE(m)] = 0.0;
+    }
+    deflect(0.025 * sign);
+    INPUT_PY_EVALUATE(*run, *w);
+    EXPECT_NEAR(E(1), 75.0 / 0.055, 1e-9) << sign;
+    EXPECT_NEAR(w->PSOIL[NODE(1)], -75.0 * sign, 1e-9) << sign;
+    EXPECT_NEAR(w->PMOVE[NODE(1)], 0.03 * 75.0 / 0.055, 1e-9) << sign;
+  }
 }
 
 TEST_F(INPUT_PY, DepthFactorsScaleTheModulus) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "py_fixture.h"
 
@@ -90,6 +91,21 @@ TEST(NodeAssignment, TipOnlyLayerIsSkippedInTheAnalysis) {
   f.store().py.PY_PHASE = 1;  // tabulation-style phase: the tip layer runs too
   f.eval(0.01);
   EXPECT_NE(f.e_at(10.0), tip_e);
+}
+
+// A tip alone in its layer (the layer's top between the last two nodes)
+// belongs to no other layer: it keeps the soil of its half increment.
+TEST(NodeAssignment, TipAloneInItsLayerKeepsItsSoil) {
+  PY_FIXTURE f;
+  f.layer(1, 0, 9.5, clay(8, 20, 0.02));
+  f.layer(1, 9.5, 20, clay(8, 80, 0.02));
+  f.pile(0.6, 10.0, 5, 0.0, 0.0);  // nodes 0, 2, ... 10
+  ASSERT_EQ(f.w->NFIRST[2], 6);
+  ASSERT_EQ(f.w->NLAST[2], 6);
+  ASSERT_EQ(f.w->NLAST[1], 5);
+  ASSERT_EQ(f.eval(0.01), ST_OK);
+  EXPECT_GT(f.e_at(10.0), 0.0);
+  EXPECT_GT(f.e_at(8.0), 0.0);
 }
 
 TEST(NodeAssignment, RequestRule) {
@@ -390,7 +406,13 @@ TEST(SoilMovement, VerticalPileIn3DFollowsYAndZAlike) {
     EXPECT_NEAR(sm, 0.015, 1e-12);
     EXPECT_EQ(f.w->SOIL_MOVE_Y[NODE(f.node_at(9.0))] + f.w->SOIL_MOVE_Z[NODE(f.node_at(9.0))], 0.0);
     // The pile at rest: the soil pushes it (positive reaction), PMOVE = s ESOIL.
-    ASSERT_EQ(f.eval(0.0), ST_OK);
+    // The two-plane solution hands the components of the deflection over.
+    f.w->TWO_PLANES = true;
+    auto along_soil = [&](double y) {
+      for (int j = 0; j <= f.w->N; ++j) (dir == 0 ? f.w->DEFL_Y : f.w->DEFL_Z)[NODE(j)] = y;
+      return f.eval(y);
+    };
+    ASSERT_EQ(along_soil(0.0), ST_OK);
     EXPECT_GT(f.w->PSOIL[NODE(m)], 0.0);
     EXPECT_NEAR(f.w->PMOVE[NODE(m)], 0.015 * f.w->ESOIL[NODE(m)], 1e-9 * f.w->PMOVE[NODE(m)]);
     PY_FIXTURE still;
@@ -399,8 +421,78 @@ TEST(SoilMovement, VerticalPileIn3DFollowsYAndZAlike) {
     still.eval(0.015);
     EXPECT_NEAR(f.w->ESOIL[NODE(m)], still.e_at(2.0), 1e-9 * still.e_at(2.0));
     // Moved further than the soil: the reaction turns negative.
-    ASSERT_EQ(f.eval(0.03), ST_OK);
+    ASSERT_EQ(along_soil(0.03), ST_OK);
     EXPECT_LT(f.w->PSOIL[NODE(m)], 0.0);
+  }
+}
+
+// With soil movement the curves are read at the pile's deflection relative
+// to the soil's, with its sign (a vector in two planes): a pile pushed
+// against the soil, a soil moving towards -Y and the mirror image of each
+// read the curve where the pile at rest in still soil would read it at that
+// relative deflection. Generated curves (soft clay) and the user-curve layer.
+TEST(SoilMovement, CurvesAreReadAtTheSignedRelativeDeflection) {
+  struct CASE {
+    const char* id;
+    double y, z, sy, sz;  // pile deflection and soil movement (z: two planes)
+    bool two_planes;
+  };
+  const CASE cases[] = {
+      {"1 pile behind the soil", 0.005, 0, 0.02, 0, false},
+      {"2 mirror of 1, soil towards -Y", -0.005, 0, -0.02, 0, false},
+      {"3 pile pushed against the soil", -0.01, 0, 0.02, 0, false},
+      {"4 mirror of 3", 0.01, 0, -0.02, 0, false},
+      {"5 pile beyond the soil", 0.03, 0, 0.01, 0, false},
+      {"6 two planes, against the soil along Y", -0.01, 0, 0.02, 0, true},
+      {"7 two planes, soil along Z, pile along Y", 0.01, 0, 0, 0.02, true},
+      {"8 two planes, beyond the soil on a diagonal", 0.02, 0.02, 0.005, 0.005, true},
+  };
+  for (int model : {1, 5}) {
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + (model == 1 ? ", soft clay" : ", user curves"));
+      auto build = [&](PY_FIXTURE& f) {
+        f.store().ctl.ANALYSIS_TYPE = c.two_planes ? 3 : 2;
+        if (model == 1) {
+          f.layer(1, 0, 20, clay(8, 20, 0.02));
+        } else {
+          f.layer(5, 0, 20, SOIL_POINT{});
+          STORE& s = f.store();
+          s.piles.PY_SET[1] = 1;
+          s.soil.NPYSETS = 1;
+          USER_PY_CURVE& cv = s.soil.PY_SETS[1].CURVE[1];
+          s.soil.PY_SETS[1].NPYCURVES = 1;
+          cv.DEPTH = 0.0;
+          cv.NPOINTS = 3;
+          cv.Y[1] = 0.0, cv.P[1] = 0.0;
+          cv.Y[2] = 0.01, cv.P[2] = 50.0;
+          cv.Y[3] = 0.1, cv.P[3] = 100.0;
+        }
+        f.pile(0.6, 10.0, 20);
+      };
+      PY_FIXTURE f, still;
+      build(f);
+      build(still);
+      f.store().soil.NSMPTS = 2;
+      f.w->TWO_PLANES = c.two_planes;
+      for (int j = 0; j <= f.w->N; ++j) {
+        const int e = NODE(j);
+        f.w->SOIL_MOVE_Y[e] = c.sy;
+        f.w->SOIL_MOVE_Z[e] = c.sz;
+        f.w->DEFL_Y[e] = c.y;
+        f.w->DEFL_Z[e] = c.z;
+      }
+      ASSERT_EQ(f.eval(c.two_planes ? std::hypot(c.y, c.z) : c.y), ST_OK);
+      const double rel = std::hypot(c.y - c.sy, c.z - c.sz);
+      ASSERT_EQ(still.eval(rel), ST_OK);
+      const int e = NODE(f.node_at(2.0));
+      const double E = still.e_at(2.0), p = still.p_at(2.0);
+      ASSERT_GT(E, 0.0);
+      EXPECT_NEAR(f.w->ESOIL[e], E, 1e-9 * E);
+      // Negative when the pile is beyond the soil in the soil's direction.
+      const bool beyond = (c.y - c.sy) * c.sy + (c.z - c.sz) * c.sz > 0.0 || (!c.two_planes && c.y > c.sy);
+      EXPECT_NEAR(f.w->PSOIL[e], beyond ? -p : p, 1e-9 * p);
+      EXPECT_NEAR(f.w->PMOVE[e], std::hypot(c.sy, c.sz) * E, 1e-9 * E);
+    }
   }
 }
 
@@ -442,7 +534,7 @@ TEST(Multipliers, GroupAndDepthFactorsScaleTheSecantAndTheTable) {
   }
 }
 
-TEST(GroundSurface, NodesAboveTheGroundGetNoSpring) {
+TEST(GroundSurface, NodesAboveTheGroundGetNoSpringTheGroundLineNodeHalfItsCurve) {
   PY_FIXTURE f;
   f.layer(1, -1.0, 20, clay(8, 20, 0.02));
   f.pile(0.6, 10.0, 20, -2.0, 1.0);  // head 1 above the ground surface at -1
@@ -451,8 +543,34 @@ TEST(GroundSurface, NodesAboveTheGroundGetNoSpring) {
   EXPECT_EQ(f.e_at(-2.0), 0.0);
   EXPECT_EQ(f.e_at(-1.5), 0.0);
   EXPECT_EQ(f.w->PSOIL[NODE(f.node_at(-1.5))], 123.0);
-  EXPECT_EQ(f.e_at(-1.0), 0.0);
-  EXPECT_GT(f.e_at(-0.5), 0.0);
+  // The node at the ground line carries the soil of the half increment
+  // below it: half the soft-clay curve of the surface (pu = 3 c b).
+  const double p0 = 0.5 * CLAY_PU(20, 8, 0.6, 0.0) * std::cbrt(0.01 / (2.5 * 0.02 * 0.6));
+  EXPECT_NEAR(f.e_at(-1.0), 0.5 * p0 / 0.01, 1e-6 * p0 / 0.01);  // exponent 1/3 in single precision
+  EXPECT_NEAR(f.p_at(-1.0), 0.5 * p0, 1e-6 * p0);
+  // The nodes below carry a whole increment each.
+  const double p1 = 0.5 * CLAY_PU(20, 8, 0.6, 0.5) * std::cbrt(0.01 / (2.5 * 0.02 * 0.6));
+  EXPECT_NEAR(f.p_at(-0.5), p1, 1e-6 * p1);
+}
+
+// The share of the soil a node carries: half an increment at the ground
+// line, from the ground line to half an increment below the first node in
+// the soil when the ground falls between nodes, whole increments below.
+TEST(GroundSurface, FirstNodeInTheSoilCarriesTheSoilDownFromTheGroundLine) {
+  struct CASE {
+    double ground;  // coordinate of the ground surface (nodes every 0.5 from -2 to 3)
+    int first;      // first node at or below it
+    double share;   // its share
+  };
+  for (const CASE c : {CASE{-1.0, 2, 0.5}, CASE{-1.1, 2, 0.7}, CASE{-1.4, 2, 1.3}, CASE{-2.0, 0, 1.0},
+                       CASE{-2.3, 0, 1.0}, CASE{3.0, 10, 0.0}, CASE{2.8, 10, 0.8}}) {
+    SCOPED_TRACE(c.ground);
+    PY_FIXTURE f;
+    f.pile(0.6, 5.0, 10, -2.0, c.ground + 2.0);
+    for (int m = 0; m < c.first; ++m) EXPECT_EQ(SOIL_SHARE(*f.w, m, c.ground), 0.0) << m;
+    EXPECT_NEAR(SOIL_SHARE(*f.w, c.first, c.ground), c.share, 1e-12);
+    for (int m = c.first + 1; m <= 10; ++m) EXPECT_EQ(SOIL_SHARE(*f.w, m, c.ground), 1.0) << m;
+  }
 }
 
 TEST(GroundSurface, HeadAwayFromTheOriginMeasuresDepthFromGPlusV) {
@@ -464,7 +582,10 @@ TEST(GroundSurface, HeadAwayFromTheOriginMeasuresDepthFromGPlusV) {
   at0.eval(0.02);
   away.eval(0.02);
   for (double z : {0.5, 1.0, 3.0, 6.0}) EXPECT_DOUBLE_EQ(away.e_at(3.0 + z + 1.0), at0.e_at(z)) << z;
-  EXPECT_EQ(away.e_at(4.0), 0.0);
+  // The ground-line node: the whole curve at a head (whose half increment
+  // the head force already counts), half of it below the head.
+  EXPECT_GT(at0.e_at(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(away.e_at(4.0), 0.5 * at0.e_at(0.0));
 }
 
 TEST(EmbeddedCap, CapPassUsesTheCapWidthAndLeavesPUnfactored) {
