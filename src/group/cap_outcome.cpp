@@ -44,6 +44,12 @@ void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
     for (FILE* f : {rep, rt})
       if (f) WRITE_F(f, "(/,5X,'** CAUSE **  ',A)", why);
   }
+  // The late floor is a last resort: a step that needed it had stagnated.
+  if (out.late_steps > 0)
+    for (FILE* f : {rep, rt})
+      if (f)
+        WRITE_F(f, "(/,5X,'** WARNING **  ',I4,' LOAD STEP(S) CONVERGED ONLY BY THE LATE FLOOR OF THE CAP ITERATION')",
+                out.late_steps);
   if (rep && out.pile_tol_used > 0.0 && out.pile_tol_used < an.cur.TOL_PILE)
     WRITE_F(rep, "(/,5X,'PILE DEFLECTION TOLERANCE USED BY THE CAP SOLUTION =',E12.4)", out.pile_tol_used);
   if (!rt) return;
