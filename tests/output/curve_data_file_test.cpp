@@ -523,13 +523,20 @@ TEST(CurveDataFile, BinaryRecordsMatchTheTextRecords) {
   }
 }
 
-// No segments (CURVE_FILE_MODE 0) is refused before anything is written;
-// a failing p-y model ends the file with its status; the phase flags are
-// back at rest after the file (tabulation stays on).
+// No segments (CURVE_FILE_MODE 0) is refused at input, before any
+// analysis; the writer refuses it too when the store holds it anyway; a
+// failing p-y model ends the file with its status; the phase flags are back
+// at rest after the file (tabulation stays on).
 TEST(CurveDataFile, FailuresAndFlags) {
   {
     DECK_RUN d(deck2d(0, "0 0 0\n"));
+    EXPECT_EQ(d.status, ST_DECK_RANGE);
+    EXPECT_NE(d.report().find("CURVE_FILE_MODE = 0 is out of range: allowed 1 to 1000"), std::string::npos);
+  }
+  {
+    DECK_RUN d(deck2d());
     ASSERT_EQ(d.status, ST_OK);
+    d.store().ctl.CURVE_FILE_MODE = 0;
     EXPECT_EQ(d.write(), ST_DECK_RANGE);
     EXPECT_EQ(d.run->status, ST_DECK_RANGE);
     EXPECT_TRUE(d.curve_text().empty());
