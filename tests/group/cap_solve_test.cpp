@@ -165,6 +165,21 @@ TEST(CapSolve3D, LoadIncrementsLandExactlyOnTheFullLoad) {
   EXPECT_NEAR(run->store.an.U[1], 1000.0 / KA, 1e-9);
 }
 
+// The 3D solution bounds its load steps the same way: a lone pile with an
+// increment that would take a billion steps stops at MAX_LOAD_STEPS.
+TEST(CapSolve3D, LoadStepsStopAtTheirCeiling) {
+  auto run = make_group({{0.0, 0.0, 0.0}});
+  run->store.an.cur.LOAD_INCREMENT = 1.0e-9;
+  // No runtime file: it is forced to disk at every step.
+  CAPTURED files(*run, {F_REPORT, F_CASE_RESULTS});
+  ASSERT_EQ(solve(*run, vec(1000.0, 0, 0, 0, 0, 0)), 0);
+  const std::string warning = "** WARNING **  THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(MAX_LOAD_STEPS) +
+                              ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD";
+  EXPECT_NE(files[F_REPORT].find(warning), std::string::npos);
+  EXPECT_NEAR(run->store.an.FRACTION, MAX_LOAD_STEPS * 1.0e-9, 1e-12);
+  EXPECT_NE(files[F_CASE_RESULTS].find("    2 SOLUTION AT"), std::string::npos);
+}
+
 TEST(CapSolve3D, ZeroLoadConvergesOnTheSecondIteration) {
   auto run = make_group({{0, 1, 1}, {0, -1, -1}});
   CAPTURED files(*run, {F_CASE_RESULTS});
