@@ -15,6 +15,8 @@
 namespace kestra {
 
 void SET_ENTRY_VALUES(RUN& run) {
+  // A non-finite value written before this run is no fault of it.
+  NON_FINITE_CLEAR();
   RUNWIDE& rw = run.store.rw;
   rw.PI = static_cast<double>(3.14159f);
   rw.SMALL_14 = 1.0E-14;
