@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +23,14 @@ using kestra_test::KA;
 using kestra_test::make_group;
 
 namespace {
+
+// A softening user p-y curve: stiff to 0.01, then much softer.
+void PY_SETS_SOFTEN(kestra::STORE& s) {
+  auto& cv = s.soil.PY_SETS[1].CURVE[1];
+  cv.NPOINTS = 4;
+  cv.Y = {0.0, 0.0, 0.01, 0.1, 1.0};
+  cv.P = {0.0, 0.0, 10.0, 30.0, 60.0};
+}
 
 VEC6 vec(double a, double b, double c, double d, double e, double f) { return VEC6{0.0, a, b, c, d, e, f}; }
 
@@ -115,6 +125,38 @@ TEST(CapSolve3D, WideGroupHoldsTheCapLevelAndApproachesTheFixedHead) {
   const double y = kestra_test::fixed_head_deflection(H / 4.0, ei(), k);
   EXPECT_NEAR(run->store.an.U[2], y, 1e-2 * y);  // 40 increments
   EXPECT_LT(std::fabs(run->store.an.U[6]) * 20.0, 1e-2 * y);
+}
+
+// A biaxial case on softening springs: the cap iteration's path, not only
+// its end, is pinned. The convergence test measures the increment of the
+// displacements and of the rotations by their Euclidean length.
+std::unique_ptr<RUN> biaxial_softening_group() {
+  auto run = make_group({{0, 3, 1}, {0, -3, 1}, {0, 1, -3}});
+  PY_SETS_SOFTEN(run->store);
+  return run;
+}
+
+TEST(CapSolve3D, BiaxialIterationPathIsPinned) {
+  auto run = biaxial_softening_group();
+  run->store.an.cur.TOL_CAP = 1.0E-4;
+  CAPTURED files(*run, {F_RUNTIME});
+  ASSERT_EQ(solve(*run, vec(3000.0, 400.0, 300.0, 0, 0, 0)), 0);
+  const ANALYSIS& an = run->store.an;
+  EXPECT_DOUBLE_EQ(an.FRACTION, 1.0);
+  EXPECT_EQ(an.CAP_ITERATIONS, 4);
+  // One step from rest: the last totals are the lengths of the cap's
+  // displacement and rotation vectors.
+  const std::string rt = files[F_RUNTIME];
+  auto last_value = [&rt](const char* key) {
+    const std::size_t at = rt.rfind(key);
+    return at == std::string::npos ? -1.0 : std::strtod(rt.c_str() + at + std::strlen(key), nullptr);
+  };
+  const double disp = std::sqrt(an.U[1] * an.U[1] + an.U[2] * an.U[2] + an.U[3] * an.U[3]);
+  const double rot = std::sqrt(an.U[4] * an.U[4] + an.U[5] * an.U[5] + an.U[6] * an.U[6]);
+  ASSERT_GT(disp, 0.0);
+  ASSERT_GT(rot, 0.0);
+  EXPECT_NEAR(last_value("TotDsp "), disp, 1.0E-4 * disp);
+  EXPECT_NEAR(last_value("TotRot "), rot, 1.0E-4 * rot);
 }
 
 TEST(CapSolve3D, SymmetricGroupUnderCentricLoadDoesNotRotate) {
