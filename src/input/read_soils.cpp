@@ -106,12 +106,11 @@ int READ_SOIL_LAYERS(RUN& run, DECK& deck) {
     if ((st = CHECK_COUNT(run, deck, "properties per row", props, SOIL_PROPERTIES, false))) return st;
     L.NROWS = rows;
     L.NPROPS = props;
-    for (int r = 0; r < rows && props > 0; ++r)
-      if ((st = READ_REALS(deck, L.PROPS[r], props, r == 0 ? "TOP_PROPERTIES" : "BOTTOM_PROPERTIES")))
-        return fail(run, deck, st);
-      else if ((st = check_layer_row(run, deck, L.PROPS[r], props, r == 0 ? "TOP_PROPERTIES" : "BOTTOM_PROPERTIES",
-                                     layer)))
-        return st;
+    for (int r = 0; r < rows && props > 0; ++r) {
+      const char* row = r == 0 ? "TOP_PROPERTIES" : "BOTTOM_PROPERTIES";
+      if ((st = READ_REALS(deck, L.PROPS[r], props, row))) return fail(run, deck, st);
+      if ((st = check_layer_row(run, deck, L.PROPS[r], props, row, layer))) return st;
+    }
   }
   return ST_OK;
 }
