@@ -283,9 +283,10 @@ struct FILE_GUARD {
 thread_local FILE_GUARD g_guard;
 thread_local NON_FINITE_WRITE g_note;
 
-// Active for the duration of one write to a file.
+// Active for the duration of one write to a file (a write to no file
+// prints nothing and is not noted).
 struct GUARDED {
-  GUARDED(FILE* f, std::string_view fmt) { g_guard = FILE_GUARD{true, f, fmt}; }
+  GUARDED(FILE* f, std::string_view fmt) { g_guard = FILE_GUARD{f != nullptr, f, fmt}; }
   ~GUARDED() { g_guard = FILE_GUARD{}; }
   GUARDED(const GUARDED&) = delete;
   GUARDED& operator=(const GUARDED&) = delete;
