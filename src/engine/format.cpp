@@ -273,6 +273,26 @@ class PARSER {
 };
 
 // ---------------------------------------------------------------------------
+// Guard of the file writers.
+
+struct FILE_GUARD {
+  bool active = false;
+  FILE* file = nullptr;
+  std::string_view format;
+};
+thread_local FILE_GUARD g_guard;
+thread_local NON_FINITE_WRITE g_note;
+
+// Active for the duration of one write to a file (a write to no file
+// prints nothing and is not noted).
+struct GUARDED {
+  GUARDED(FILE* f, std::string_view fmt) { g_guard = FILE_GUARD{f != nullptr, f, fmt}; }
+  ~GUARDED() { g_guard = FILE_GUARD{}; }
+  GUARDED(const GUARDED&) = delete;
+  GUARDED& operator=(const GUARDED&) = delete;
+};
+
+// ---------------------------------------------------------------------------
 // Field conversion.
 
 void stars(std::string& out, int w) { out.append(static_cast<size_t>(w > 0 ? w : 1), '*'); }
@@ -282,7 +302,18 @@ void pad(std::string& out, int n) {
 }
 
 // NaN and infinities: the word right-justified, or asterisks when too wide.
+// Written to a file (FILE_GUARD active), they are asterisks and noted.
 void non_finite(std::string& out, int w, double x) {
+  if (g_guard.active) {
+    if (!g_note.seen) {
+      g_note.seen = true;
+      g_note.file = g_guard.file;
+      const size_t nl = out.rfind('\n');
+      g_note.line.assign(nl == std::string::npos ? out : out.substr(nl + 1));
+      g_note.format.assign(g_guard.format);
+    }
+    return stars(out, w);
+  }
   std::string_view t;
   if (std::isnan(x)) {
     t = "NaN";
@@ -635,6 +666,7 @@ std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args) {
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args) {
   thread_local std::string buf;
   buf.clear();
+  const GUARDED guard(f, fmt);
   FORMAT(buf, fmt, args);
   if (f && !buf.empty()) std::fwrite(buf.data(), 1, buf.size(), f);
 }
@@ -656,8 +688,22 @@ std::string LIST_LINE(std::span<const FARG> args) {
 }
 
 void WRITE_LISTV(FILE* f, std::span<const FARG> args) {
+  const GUARDED guard(f, "list-directed");
   const std::string line = LIST_LINE(args);
   if (f) std::fwrite(line.data(), 1, line.size(), f);
+}
+
+bool NON_FINITE_WRITTEN(NON_FINITE_WRITE* first) {
+  if (first != nullptr && g_note.seen) *first = g_note;
+  return g_note.seen;
+}
+
+void NON_FINITE_CLEAR() { g_note = NON_FINITE_WRITE{}; }
+
+void WRITE_FV_GUARDED(FILE* f, std::string_view fmt, std::span<const FARG> args, std::string& scratch) {
+  const GUARDED guard(f, fmt);
+  scratch.clear();
+  FORMAT(scratch, fmt, args);
 }
 
 }  // namespace kestra

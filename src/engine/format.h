@@ -65,6 +65,26 @@ inline void WRITE_F(FILE* f, std::string_view fmt, const A&... a) {
   WRITE_FV(f, fmt, std::span<const FARG>(list, sizeof...(A)));
 }
 
+// Guard of the file writers: no NaN or infinity is printed as a value. A
+// non-finite real handed to WRITE_F, WRITE_LIST or the line writers of
+// engine/writers.h is written as asterisks, and the first one is noted with
+// the file, the text of its line before it and the format. The run checks
+// the note (NON_FINITE_STOP, engine/report.h) and stops with its own status.
+// FORMAT into a string is not guarded: it prints NaN and Infinity.
+struct NON_FINITE_WRITE {
+  bool seen = false;
+  FILE* file = nullptr;
+  std::string line;    // the line's text before the value
+  std::string format;  // the format of the write
+};
+// True when a non-finite value was written since the last clear; *first
+// (when given) receives the note of the first one.
+bool NON_FINITE_WRITTEN(NON_FINITE_WRITE* first = nullptr);
+void NON_FINITE_CLEAR();
+// FORMAT into 'scratch' under the guard, for writers that put the text
+// into a file themselves.
+void WRITE_FV_GUARDED(FILE* f, std::string_view fmt, std::span<const FARG> args, std::string& scratch);
+
 // One list-directed line (see above), ended by a newline.
 void WRITE_LISTV(FILE* f, std::span<const FARG> args);
 std::string LIST_LINE(std::span<const FARG> args);

@@ -167,4 +167,27 @@ bool STOP_REQUESTED(RUN& run) {
   return false;
 }
 
+int NON_FINITE_STOP(RUN& run) {
+  NON_FINITE_WRITE note;
+  if (!NON_FINITE_WRITTEN(&note)) return ST_OK;
+  NON_FINITE_CLEAR();
+  std::string file = "an output file";
+  for (int role = 1; role <= NAMES_RECORDS; ++role)
+    if (note.file != nullptr && run.files.fp[role] == note.file) {
+      file = "\"" + run.files.name[role] + "\" (Names.dat record " + std::to_string(role) + ")";
+      break;
+    }
+  auto trimmed = [](std::string t) {
+    const size_t b = t.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    const size_t e = t.find_last_not_of(' ');
+    return t.substr(b, e - b + 1);
+  };
+  std::string where = trimmed(note.line);
+  where = where.empty() ? "at the start of a line" : "after \"" + where + "\"";
+  return FATAL(run, ST_NON_FINITE,
+               "A COMPUTED VALUE IS NOT A FINITE NUMBER (NAN OR INFINITY): WRITTEN AS ASTERISKS TO " + file + " " +
+                   where + " (FORMAT " + trimmed(note.format) + "); THE RUN STOPS");
+}
+
 }  // namespace kestra

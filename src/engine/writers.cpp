@@ -109,7 +109,7 @@ void WRITE_REAL(FILE* f, int w, int d, double x) {
   std::memcpy(fmt, tmp, static_cast<size_t>(n));
   const FARG arg(c.value);
   std::string& out = scratch();
-  FORMAT(out, std::string_view(fmt, sizeof fmt), std::span<const FARG>(&arg, 1));
+  WRITE_FV_GUARDED(f, std::string_view(fmt, sizeof fmt), std::span<const FARG>(&arg, 1), out);
   put(f, out);
 }
 

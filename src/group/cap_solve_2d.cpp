@@ -489,8 +489,14 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   const double min_inc = cur.MIN_INCREMENT > 0.0 ? cur.MIN_INCREMENT : 1.0E-12;
   auto store_u = [&an](const VEC3& v) { an.U = VEC6{0.0, v[1], v[2], 0.0, 0.0, 0.0, v[3]}; };
   int iteration = 0;
+  int attempts = 0;  // load steps tried, retried ones included
 
   while (tcur <= 1.0) {
+    if (++attempts > MAX_LOAD_STEPS) {
+      WARN_BOTH(run, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(MAX_LOAD_STEPS) +
+                         ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
+      break;
+    }
     ++step;
     const double t = tcur;
     an.TCUR = tcur;

@@ -337,7 +337,13 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
     return st;
   };
 
+  int attempts = 0;  // load steps tried, retried ones included
   while (tcur <= 1.0) {
+    if (++attempts > MAX_LOAD_STEPS) {
+      WARN_BOTH(run, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(MAX_LOAD_STEPS) +
+                         ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
+      break;
+    }
     // A new load step.
     ++step;
     an.TCUR = tcur;

@@ -214,6 +214,7 @@ int RUN_DRIVER(RUN& run) {
     int st = solve_cap(run, 0);
     close_role(run, F_PILE_STIFFNESS);
     if (st == ST_STOPPED) return stopped(run);
+    if (st == ST_OK) st = NON_FINITE_STOP(run);
     if (st != ST_OK) return failed(run, st);
     // Finished; stop check.
     std::string done = FORMAT("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/,/)", {m, ld.NLC});
@@ -275,6 +276,7 @@ int RUN_DRIVER(RUN& run) {
     if (FILE* c = run.files[F_CASE_RESULTS]) WRITE_F(c, "(6X,'ANALYSIS DUE TO TOTAL LOAD')");
     int st = solve_cap(run, 1);
     if (st == ST_STOPPED) return stopped(run);
+    if (st == ST_OK) st = NON_FINITE_STOP(run);
     if (st != ST_OK) return failed(run, st);
     // Finished; stop check.
     std::string done = FORMAT("('- ANALYSIS FOR LOAD COMB. ',I3,'/',I3,' FINISHED',/,/)", {j, ld.NCOMB});

@@ -314,6 +314,19 @@ size_t scan_value(const std::string& line, size_t pos, VALUE& v) {
   return j;
 }
 
+// The magnitudes a deck accepts (DECK::real_limit and real_floor).
+bool out_of_magnitude(const DECK& d, double x) {
+  const double a = std::fabs(x);
+  return (d.real_limit > 0.0 && a > d.real_limit) || (d.real_floor > 0.0 && a != 0.0 && a < d.real_floor);
+}
+
+const char* magnitude_note(DECK& d) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "a real of this file is 0 or of magnitude %.0E to %.0E", d.real_floor, d.real_limit);
+  d.note_text = buf;
+  return d.note_text.c_str();
+}
+
 // Stores the value into item i; returns 0 or the failure status.
 int store_value(DECK& d, const ITEMS& items, int i, const VALUE& v, std::string_view token) {
   RITEM it = items.at(i);
@@ -336,6 +349,10 @@ int store_value(DECK& d, const ITEMS& items, int i, const VALUE& v, std::string_
   } else {
     double x = 0;
     r = parse_real(v.body, x, &note);
+    if (r == P_OK && out_of_magnitude(d, x)) {
+      r = P_RANGE;
+      note = magnitude_note(d);
+    }
     if (r == P_OK && it.p != nullptr) *static_cast<double*>(it.p) = x;
   }
   if (r == P_OK) return ST_OK;

@@ -34,6 +34,12 @@ struct DECK {
   std::string section;           // the section being read, for messages
   int line_no = 0;               // number of the last line taken from the file
   std::string message;           // the last failure, one line
+  // Magnitudes of the reals accepted (0: any finite value). A real whose
+  // magnitude is above real_limit, or nonzero and below real_floor, is
+  // refused with ST_DECK_RANGE.
+  double real_limit = 0.0;
+  double real_floor = 0.0;
+  std::string note_text;         // room for a message note built on the fly
   // Reader state: the line being consumed by a free-form record.
   std::string line;
   bool at_eof = false;
