@@ -1,15 +1,18 @@
 // The field-notation formatter: a small interpreter of format texts.
 //
-// A call parses the format text into a flat array of nodes on the stack (no
-// heap use), then walks it with the values, appending the fields to the
-// output string. Number conversion goes through snprintf ("C" semantics: the
-// engine never changes the locale) and std::to_chars.
+// A call parses the format text into a flat array of nodes (kept per call
+// site, see cache_slot), then walks it with the values, appending the fields
+// to the output string. Numbers are converted by std::to_chars, which prints
+// exactly what printf prints in the "C" locale (correctly rounded, ties to
+// even) without a format string to interpret.
 #include "engine/format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kestra {
 namespace {
@@ -326,8 +329,8 @@ void int_of_real(std::string& out, int w, int m, double x) {
   const double t = std::trunc(x);
   if (std::fabs(t) < 9.0e18) return int_value(out, w, m, static_cast<long long>(t));
   char buf[320];
-  const int n = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(t));
-  int_field(out, w, m, t < 0, std::string_view(buf, static_cast<size_t>(n)));
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(t), std::chars_format::fixed, 0);
+  int_field(out, w, m, t < 0, std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 
 double pow10_int(int n) {
@@ -344,8 +347,9 @@ void fixed_field(std::string& out, int w, int d, double x) {
   // digits can never fit. Both checks keep the buffer bounded.
   if (d + 1 > w || (w <= 300 && ax >= pow10_int(w))) return stars(out, w);
   char buf[MAX_WIDTH * 2 + 16];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d, ax);
-  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1) return stars(out, w);
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::fixed, d);
+  if (r.ec != std::errc()) return stars(out, w);
+  int n = static_cast<int>(r.ptr - buf);
   if (d == 0) buf[n++] = '.';
   bool zero = true;
   for (int i = 0; i < n; ++i) {
@@ -381,8 +385,9 @@ void exp_field(std::string& out, int w, int d, int k, double x) {
     std::memset(digits, '0', static_cast<size_t>(sig));
   } else {
     char buf[MAX_WIDTH + 32];
-    const int n = std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(x));
-    if (n < 0 || n >= static_cast<int>(sizeof buf)) return stars(out, w);
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, sig - 1);
+    if (r.ec != std::errc()) return stars(out, w);
+    const int n = static_cast<int>(r.ptr - buf);
     // buf is "D.DDDDe+XX" (no point when sig is 1).
     int nd = 0;
     int i = 0;
@@ -444,7 +449,9 @@ void general_field(std::string& out, int w, int d, int k, double x) {
     decimals = d - 1;
   } else {
     char buf[MAX_WIDTH + 32];
-    const int n = std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(x));
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, d - 1);
+    if (r.ec != std::errc()) return stars(out, w);
+    const int n = static_cast<int>(r.ptr - buf);
     const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(n)));
     int e10 = 0;
     if (e) std::from_chars(e + (e[1] == '+' ? 2 : 1), buf + n, e10);
@@ -524,17 +531,62 @@ void bad_format(std::string& out, std::string_view fmt, const char* what, size_t
   out.append(">\n");
 }
 
+// ---------------------------------------------------------------------------
+// The parsed formats of the recent calls. A call site passes the same text at
+// the same address every time, so the parse is looked up by the address and
+// length of the text and used when the stored copy of the text still matches
+// (a text built in a buffer that is later reused for another text is parsed
+// again). Per thread, so that threads writing at once share nothing.
+
+struct CACHED_PROGRAM {
+  const char* key = nullptr;
+  std::string text;
+  std::vector<NODE> nodes;
+  int revert = 0;
+};
+
+constexpr unsigned CACHE_BITS = 8;  // 256 call sites
+
+CACHED_PROGRAM& cache_slot(std::string_view fmt) {
+  thread_local std::array<CACHED_PROGRAM, 1u << CACHE_BITS> cache;
+  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(fmt.data()));
+  h = (h ^ (h >> 29) ^ fmt.size()) * 0x9E3779B97F4A7C15ULL;
+  return cache[static_cast<size_t>(h >> (64 - CACHE_BITS))];
+}
+
+bool matches(const CACHED_PROGRAM& c, std::string_view fmt) {
+  return c.key == fmt.data() && c.text.size() == fmt.size() &&
+         std::memcmp(c.text.data(), fmt.data(), fmt.size()) == 0;
+}
+
+bool execute(std::string& out, std::string_view fmt, const NODE* nodes, int count, int revert,
+             std::span<const FARG> args);
+
 }  // namespace
 
 bool FORMAT(std::string& out, std::string_view fmt, std::span<const FARG> args) {
-  PROGRAM prog;
-  PARSE_ERROR err;
-  if (!PARSER(fmt, prog).run(err)) {
-    bad_format(out, fmt, err.what, err.column);
-    return false;
+  CACHED_PROGRAM& slot = cache_slot(fmt);
+  if (!matches(slot, fmt)) {
+    PROGRAM prog;
+    PARSE_ERROR err;
+    if (!PARSER(fmt, prog).run(err)) {
+      bad_format(out, fmt, err.what, err.column);
+      return false;
+    }
+    slot.key = fmt.data();
+    slot.text.assign(fmt);
+    slot.nodes.assign(prog.nodes, prog.nodes + prog.count);
+    slot.revert = prog.revert;
   }
-  const NODE* nodes = prog.nodes;
-  const int last = prog.count - 1;  // the closing ')' of the format
+  return execute(out, fmt, slot.nodes.data(), static_cast<int>(slot.nodes.size()), slot.revert, args);
+}
+
+namespace {
+
+// Walks a parsed format with the values.
+bool execute(std::string& out, std::string_view fmt, const NODE* nodes, int count, int revert,
+             std::span<const FARG> args) {
+  const int last = count - 1;  // the closing ')' of the format
   struct FRAME {
     int open;
     int left;
@@ -611,7 +663,7 @@ bool FORMAT(std::string& out, std::string_view fmt, std::span<const FARG> args) 
         open_line = false;
         consumed = 0;
         depth = 0;
-        pc = prog.revert;
+        pc = revert;
         if (pc == 0) {
           pc = 1;
         } else {
@@ -626,6 +678,8 @@ done:
   return open_line;
 }
 
+}  // namespace
+
 std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args) {
   std::string out;
   FORMAT(out, fmt, std::span<const FARG>(args.begin(), args.size()));
@@ -633,14 +687,30 @@ std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args) {
 }
 
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args) {
+  if (!f) return;  // a file that is not open: nothing to format
   thread_local std::string buf;
   buf.clear();
   FORMAT(buf, fmt, args);
-  if (f && !buf.empty()) std::fwrite(buf.data(), 1, buf.size(), f);
+  if (!buf.empty()) std::fwrite(buf.data(), 1, buf.size(), f);
 }
 
-std::string LIST_LINE(std::span<const FARG> args) {
-  std::string out;
+void FORMAT_INT(std::string& out, int w, long long value) {
+  int_value(out, w < 0 ? 0 : w > MAX_WIDTH ? MAX_WIDTH : w, -1, value);
+}
+
+void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, double x) {
+  w = w < 1 ? 1 : w > MAX_WIDTH ? MAX_WIDTH : w;
+  if (d < 0) d = 0;
+  switch (descriptor) {
+    case 'F': return fixed_field(out, w, d, x);
+    case 'E': return exp_field(out, w, d, scale, x);
+    default: return general_field(out, w, d, scale, x);
+  }
+}
+
+namespace {
+
+void list_line(std::string& out, std::span<const FARG> args) {
   for (const FARG& a : args) {
     switch (a.kind) {
       case FARG::INT: int_value(out, 12, -1, a.i); break;
@@ -652,12 +722,22 @@ std::string LIST_LINE(std::span<const FARG> args) {
     }
   }
   out.push_back('\n');
+}
+
+}  // namespace
+
+std::string LIST_LINE(std::span<const FARG> args) {
+  std::string out;
+  list_line(out, args);
   return out;
 }
 
 void WRITE_LISTV(FILE* f, std::span<const FARG> args) {
-  const std::string line = LIST_LINE(args);
-  if (f) std::fwrite(line.data(), 1, line.size(), f);
+  if (!f) return;
+  thread_local std::string buf;
+  buf.clear();
+  list_line(buf, args);
+  std::fwrite(buf.data(), 1, buf.size(), f);
 }
 
 }  // namespace kestra
