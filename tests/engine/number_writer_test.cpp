@@ -262,7 +262,7 @@ double random_value(std::mt19937_64& g) {
   std::uniform_int_distribution<int> exp10(-60, 60);
   std::uniform_int_distribution<int> small(-4, 4);
   const double sign = g() % 2 ? -1.0 : 1.0;
-  switch (g() % 9) {
+  switch (g() % 10) {
     case 0: return sign * (1.0 + 9.0 * unit(g)) * std::pow(10.0, exp10(g));
     case 1: {  // a decimal tie n.5 at some position
       const double n = static_cast<double>(g() % 1000000);
@@ -306,6 +306,13 @@ double random_value(std::mt19937_64& g) {
       return x;
     }
     case 7: return sign * 1000.0 * unit(g);
+    case 8: {  // full mantissas near powers of two, where exact scaling needs the most bits
+      const int e = static_cast<int>(g() % 240) - 150;
+      double x = std::ldexp(g() % 2 ? 1.0 : 2.0, e);
+      for (int i = small(g); i != 0; i += i < 0 ? 1 : -1)
+        x = std::nextafter(x, i < 0 ? 0.0 : std::numeric_limits<double>::infinity());
+      return sign * x;
+    }
     default: return sign * unit(g) * std::pow(10.0, static_cast<int>(g() % 12) - 6);
   }
 }
@@ -364,6 +371,25 @@ TEST(NumberWriter, WriteRealMatchesTheFormatTextPathOverRandomValues) {
   }
   EXPECT_EQ(mismatches, 0) << "of " << N;
   EXPECT_EQ(cap.text(), all_want);  // one file, fields back to back
+}
+
+// Every decimal count up to past the exact-arithmetic limits, for values
+// near powers of two (the largest mantissa against the largest power of ten).
+TEST(NumberWriter, SameFieldsNearTheLimitsOfExactScaling) {
+  int mismatches = 0;
+  for (int e = -160; e <= 90; ++e) {
+    for (const double base : {std::ldexp(1.0, e), std::ldexp(1.5, e), std::nextafter(std::ldexp(1.0, e), 0.0)}) {
+      for (int d = 0; d <= 26; ++d) {
+        for (const char kind : {'F', 'E', 'G'}) {
+          const int k = kind == 'F' ? 0 : 1;
+          const std::string want = reference(kind, 60, d, k, base);
+          if (direct(kind, 60, d, k, base) != want && ++mismatches <= 10)
+            ADD_FAILURE() << kind << "60." << d << " of " << std::hexfloat << base << " want " << want;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 struct EDGE {
