@@ -11,6 +11,7 @@
 // Ctrl-C asks the engine to stop through the stop-request file.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -205,6 +207,8 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
 
   const bool tty = ::isatty(STDOUT_FILENO);
   std::atomic<bool> done{false};
+  std::mutex wake_mutex;  // with wake: the engine's return ends the poll wait at once
+  std::condition_variable wake;
   std::signal(SIGINT, on_sigint);
   std::thread monitor([&] {
     std::string last;
@@ -229,7 +233,8 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
         }
         std::fflush(stdout);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::unique_lock<std::mutex> lock(wake_mutex);
+      wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
     }
   });
 
@@ -238,7 +243,11 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
   fs::current_path(dir);
   const int status = IKESTRA(20);
   fs::current_path(old);
-  done = true;
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex);
+    done = true;
+  }
+  wake.notify_one();
   monitor.join();
   if (tty) std::printf("\r%-78s\r", "");
 

@@ -56,7 +56,14 @@ bool FORMAT(std::string& out, std::string_view fmt, std::span<const FARG> args);
 // Convenience for tests and one-off texts.
 std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args);
 
-// Writes one formatted write to a file.
+// One field without a format text, for writers that choose the descriptor
+// per value: appends exactly what Iw (FORMAT_INT; w = 0 is I0), or Fw.d,
+// Ew.d, Gw.d (descriptor 'F', 'E', 'G') under scale factor kP prints in a
+// format. w is taken into 1..255 (0..255 for I), d below 0 as 0.
+void FORMAT_INT(std::string& out, int w, long long value);
+void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, double x);
+
+// Writes one formatted write to a file; nothing when f is null.
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args);
 
 template <class... A>
@@ -81,9 +88,9 @@ struct NON_FINITE_WRITE {
 // (when given) receives the note of the first one.
 bool NON_FINITE_WRITTEN(NON_FINITE_WRITE* first = nullptr);
 void NON_FINITE_CLEAR();
-// FORMAT into 'scratch' under the guard, for writers that put the text
-// into a file themselves.
-void WRITE_FV_GUARDED(FILE* f, std::string_view fmt, std::span<const FARG> args, std::string& scratch);
+// FORMAT_REAL appended to 'out' under the guard of file f, for writers that
+// put the text into the file themselves.
+void FORMAT_REAL_GUARDED(FILE* f, std::string& out, char descriptor, int w, int d, int scale, double x);
 
 // One list-directed line (see above), ended by a newline.
 void WRITE_LISTV(FILE* f, std::span<const FARG> args);
