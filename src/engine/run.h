@@ -47,6 +47,11 @@ struct FILES {
   std::string name[NAMES_RECORDS + 1];        // records 2..25, trailing blanks removed
   FILE* fp[NAMES_RECORDS + 1] = {};           // open files by role (progress and stop: never kept open)
   bool curve_binary = false;                  // the curve data file is binary
+  // The first file of the run whose write, flush or close failed (0: none),
+  // and why. Kept until the run ends: CHECK_RUN_FILES reports it.
+  int failed_role = 0;
+  std::string failed_reason;
+  bool failure_reported = false;              // its fatal message is written
   FILE* operator[](int role) const { return fp[role]; }
 };
 
@@ -60,5 +65,28 @@ struct RUN {
 // Clears a run: a fresh store (every table zero, every default in place),
 // no files, status 0.
 void RUN_RESET(RUN& run);
+
+// The files of a run (engine/run_files.cpp). Every open, write, flush and
+// close of an output or scratch file is checked; the first failure is kept
+// in FILES::failed_role and ends the run with ST_OUTPUT_FILE and a message
+// naming the file (CHECK_RUN_FILES, called at the milestones of the run).
+
+// What the file of a Names.dat record is, for messages ("report file").
+const char* RUN_FILE_ROLE_NAME(int role);
+// Opens the file of a record (the one open before is closed first, checked).
+// A blank name opens nothing, or an anonymous temporary file when
+// 'temp_when_blank'. A scratch file that is read back must be a regular
+// file. Returns ST_OK, or ST_OUTPUT_FILE after the fatal message.
+int OPEN_RUN_FILE(RUN& run, int role, const char* mode, bool temp_when_blank = false);
+// Flushes and closes the file of a record, if open; a failure is kept.
+void CLOSE_RUN_FILE(RUN& run, int role);
+// Flushes the file of a record (before it is read back); a failure is kept.
+// False when the file has failed.
+bool FLUSH_RUN_FILE(RUN& run, int role);
+// Keeps a failure of a file the run opens for a moment only (progress file).
+void NOTE_FILE_FAULT(RUN& run, int role, int err);
+// Flushes every open file; the first failure (kept or new) is reported with
+// a fatal message and ST_OUTPUT_FILE returned. ST_OK otherwise.
+int CHECK_RUN_FILES(RUN& run);
 
 }  // namespace kestra

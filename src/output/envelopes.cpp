@@ -275,9 +275,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
 
   // 4. The piles, with the extreme-values scratch file emptied.
   FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
-  if (ext) std::fclose(ext);
-  ext = run.files.name[F_EXTREME_SCRATCH].empty() ? nullptr
-                                                  : std::fopen(run.files.name[F_EXTREME_SCRATCH].c_str(), "w+");
+  OPEN_RUN_FILE(run, F_EXTREME_SCRATCH, "w+");
   int slot[6];
   const int n = head_slots(run, slot);
   const PILE_TABLE_ENVELOPE blank{};
@@ -329,10 +327,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
     }
     column_extremes(run, ext, g, T, N, h);
   }
-  if (ext) {
-    std::fclose(ext);
-    ext = nullptr;
-  }
+  CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
 
   // 5. The per-pile summary tables with the envelope's column selection.
   WRITE_SUMMARY_TABLES(run, select.data());

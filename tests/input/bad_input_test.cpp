@@ -353,7 +353,7 @@ TEST(BadInput, IkestraStopsWithTheStatusAndClosesTheRun) {
   auto file = [&](int role) { return dir / ("f" + std::to_string(role) + ".txt"); };
   const std::vector<std::string> rt = read_lines(file(F_RUNTIME));
   ASSERT_GE(rt.size(), 2u);
-  EXPECT_EQ(rt.back(), "     113, UNKNOWN CODE");
+  EXPECT_EQ(rt.back(), "     INPUT DATA COUNT ABOVE ITS LIMIT");
   const std::string report = read_file(file(F_REPORT));
   EXPECT_NE(report.find("NLAYERS = 21 exceeds the limit of 20"), std::string::npos);
   const std::string summary = read_file(file(F_SUMMARY));
