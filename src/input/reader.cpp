@@ -40,7 +40,7 @@ bool next_line(DECK& d) {
   size_t k = 0;
   bool got_newline = false;
   for (;;) {
-    if (d.line.size() >= MAX_LINE_CHARS) {
+    if (d.line.size() >= d.max_line_chars) {
       d.line.clear();
       d.at_eof = d.over_limit = true;
       return false;
@@ -154,7 +154,7 @@ int fail_value(DECK& d, const ITEMS& items, int i, std::string_view token, int s
 // The file holds more than a deck may: a line too long or too many lines.
 int fail_limit(DECK& d) {
   d.message = where(d, true) + ": reading stopped: the file has a line of more than " +
-              std::to_string(MAX_LINE_CHARS) + " characters or more than " + std::to_string(d.max_lines) +
+              std::to_string(d.max_line_chars) + " characters or more than " + std::to_string(d.max_lines) +
               " lines";
   return ST_DECK_LIMIT;
 }
@@ -503,6 +503,7 @@ bool READ_FIRST_INT(FILE* fp, int& value) {
   DECK d;
   DECK_OPEN(d, fp, std::string());
   d.max_lines = 1000;  // a small file: its value comes first
+  d.max_line_chars = 4096;
   int x = 0, assigned = 0;
   RITEM item = ITEM(x, "value");
   ITEMS it;

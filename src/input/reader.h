@@ -30,7 +30,7 @@
 namespace kestra {
 
 // Bounds of every file read through a DECK: a line longer than
-// MAX_LINE_CHARS characters, or more than max_lines lines, ends the reading
+// max_line_chars characters, or more than max_lines lines, ends the reading
 // with ST_DECK_LIMIT (an endless stream named as a file cannot hold the
 // reader or fill the memory).
 inline constexpr std::size_t MAX_LINE_CHARS = std::size_t{1} << 26;
@@ -47,6 +47,7 @@ struct DECK {
   bool at_eof = false;
   bool over_limit = false;       // reading stopped at a bound (see above)
   int max_lines = MAX_DECK_LINES;
+  std::size_t max_line_chars = MAX_LINE_CHARS;
 };
 
 // One target of a free-form record.
