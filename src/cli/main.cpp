@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "exit_code.h"
 #include "kestra.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,9 @@ constexpr const char* USAGE =
     "\n"
     "kestra run writes Names.dat and every file of the run into DIR (default: a\n"
     "directory beside the deck named after it, DECK-without-extension.kestra), shows\n"
-    "the progress, prints the outcome and exits with the run's status code.\n"
+    "the progress, prints the outcome and exits with the run's status code (130\n"
+    "exits as 121, 199 as 125). It refuses (status 101) a DIR where a run file would\n"
+    "be the deck, or would replace a file that is not a result of the same deck.\n"
     "Ctrl-C asks the engine to stop (status 4).\n";
 
 // The files of a run, by Names.dat record (5..25), as extensions of the
@@ -104,6 +107,63 @@ std::vector<std::string> closing_lines(const fs::path& runtime) {
   return out;
 }
 
+// One file reached by two paths: the same device and inode when both exist,
+// the same resolved path when neither does.
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ea, eb;
+  const bool xa = fs::exists(a, ea), xb = fs::exists(b, eb);
+  if (xa && xb) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+  }
+  if (xa != xb) return false;
+  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb);
+}
+
+// Names.dat in dir written by this program for this deck: the run files
+// beside it are results of the same deck and may be replaced.
+bool own_names_file(const fs::path& names, const fs::path& deck) {
+  std::ifstream in(names, std::ios::binary);
+  std::string line, tag, input;
+  for (int rec = 1; rec <= 5 && std::getline(in, line); ++rec) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (rec == 2) tag = line;
+    if (rec == 5) input = line;
+  }
+  return tag == "kestra command line" && !input.empty() && same_file(input, deck);
+}
+
+// Refuses a run whose files would overwrite the deck, or replace files that
+// this program did not write for the same deck. Returns 0 or 101 with the
+// message written.
+int check_run_files(const fs::path& deck, const fs::path& dir, const std::string& stem) {
+  const fs::path names = dir / "Names.dat";
+  std::vector<std::pair<fs::path, std::string>> files{{names, "file name list"}};
+  for (const RUN_FILE& f : RUN_FILES) files.push_back({dir / (stem + f.suffix), f.what});
+  for (const auto& [p, what] : files) {
+    if (same_file(p, deck)) {
+      std::cerr << "kestra: the " << what << " \"" << p.string() << "\" would be the input deck itself: run with\n"
+                << "        --out naming another directory\n";
+      return 101;
+    }
+  }
+  std::error_code ec;
+  if (fs::exists(names, ec)) {
+    if (own_names_file(names, deck)) return 0;
+    std::cerr << "kestra: \"" << names.string() << "\" was not written by kestra for this deck; it is left\n"
+              << "        untouched: run with --out naming another directory\n";
+    return 101;
+  }
+  for (const auto& [p, what] : files) {
+    if (fs::exists(p, ec)) {
+      std::cerr << "kestra: \"" << p.string() << "\" (" << what << ") exists and is not a result of this deck;\n"
+                << "        it is left untouched: run with --out naming another directory\n";
+      return 101;
+    }
+  }
+  return 0;
+}
+
 int cmd_run(const std::string& deck_arg, const std::string& out_arg) {
   std::error_code ec;
   const fs::path deck = fs::absolute(deck_arg, ec);
@@ -118,6 +178,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg) {
     std::cerr << "kestra: cannot create the output directory \"" << dir.string() << "\": " << ec.message() << "\n";
     return 103;
   }
+  if (const int st = check_run_files(deck, dir, stem); st != 0) return st;
   {
     std::ofstream names(dir / "Names.dat", std::ios::binary | std::ios::trunc);
     if (!names) {
@@ -127,6 +188,11 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg) {
     names << VERSION << "\n" << "kestra command line\n" << dir.string() << "\n" << 0 << "\n";
     names << deck.string() << "\n";
     for (const RUN_FILE& f : RUN_FILES) names << stem << f.suffix << "\n";
+    names.close();
+    if (!names) {
+      std::cerr << "kestra: cannot write " << (dir / "Names.dat").string() << "\n";
+      return 103;
+    }
   }
   const fs::path progress = dir / (stem + ".prg");
   const fs::path stop = dir / (stem + ".stp");
@@ -177,7 +243,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg) {
   std::printf("%s (status %d)\n", outcome.c_str(), status);
   std::printf("report:  %s\n", (dir / (stem + ".out")).string().c_str());
   std::printf("summary: %s\n", (dir / (stem + ".sum")).string().c_str());
-  return status;
+  return kestra_cli::EXIT_CODE(status);
 }
 
 }  // namespace
@@ -229,7 +295,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    return IKESTRA(static_cast<int32_t>(option));
+    return kestra_cli::EXIT_CODE(IKESTRA(static_cast<int32_t>(option)));
   }
   std::cerr << "kestra: unknown command \"" << cmd << "\"\n" << USAGE;
   return 2;

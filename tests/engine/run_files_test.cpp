@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit_code.h"
 #include "engine/ikestra.h"
 #include "support/test_support.h"
 
@@ -193,5 +194,18 @@ TEST(RunFiles, EngineCodesHaveTheirOwnClosingText) {
     EXPECT_EQ(text.substr(0, 4), "    ");
     for (const std::string& s : seen) EXPECT_NE(s, text);
     seen.push_back(text);
+  }
+}
+
+// The command-line program's exit status: codes a shell reads as a signal or
+// as "cannot execute" (126 and above) leave as documented codes below 126.
+TEST(RunFiles, ExitCodesStayBelow126) {
+  struct Case {
+    int status, exit;
+  } cases[] = {{0, 0}, {1, 1}, {4, 4}, {36, 36}, {101, 101}, {103, 103}, {120, 120},
+               {125, 125}, {126, 124}, {130, 121}, {199, 125}, {255, 124}, {-1, 124}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    EXPECT_EQ(kestra_cli::EXIT_CODE(c.status), c.exit);
   }
 }
