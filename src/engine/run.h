@@ -55,9 +55,24 @@ struct FILES {
   FILE* operator[](int role) const { return fp[role]; }
 };
 
+// Where the deck records holding references were read, for the messages of
+// references found missing after the whole deck is read (line 0: unknown).
+struct INPUT_PLACES {
+  std::string file;                                         // e.g. input file "pier.dat"
+  std::string group_section, property_section;              // the section names as read
+  int group_line[MAX_PILE_ENTRIES + 1] = {};                // first record of a pile group
+  int section_line[MAX_PROPERTIES + 1][MAX_SECTIONS + 1] = {};  // record of a pile section
+  // 'input file "x", line N, section "S": ' or "" when the line is unknown.
+  std::string AT(int line, const std::string& section) const {
+    if (line <= 0 || file.empty()) return std::string();
+    return file + ", line " + std::to_string(line) + (section.empty() ? "" : ", section \"" + section + "\"") + ": ";
+  }
+};
+
 struct RUN {
   STORE store;
   FILES files;
+  INPUT_PLACES places;
   int status = ST_OK;
   std::tm clock{};          // the local date and time, taken once per run
 };

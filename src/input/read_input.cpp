@@ -109,6 +109,7 @@ int READ_INPUT(RUN& run) {
   CONTROL& c = s.ctl;
   DECK deck;
   DECK_OPEN(deck, run.files[F_INPUT], "input file \"" + run.files.name[F_INPUT] + "\"");
+  run.places.file = deck.file_label;
 
   // 1. Title and version.
   deck.section = "TITLE";

@@ -63,6 +63,8 @@ int read_group_2d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
                               ITEM(p.PILE_PROP[g], n(2, "PILE_PROP", owner)), ITEM(p.PY_SET[g], n(3, "PY_SET", owner)),
                               ITEM(p.LS_SET[g], n(4, "LS_SET", owner)), ITEM(p.RFL_SET[g], n(5, "RFL_SET", owner))});
   if (st) return fail(run, deck, st);
+  run.places.group_line[g] = deck.line_no;
+  run.places.group_section = deck.section;
   st = READ_RECORD(deck, {ITEM(p.SPY[g], n(0, "SPRING", owner)), ITEM(p.ROW_SPACING[g], n(1, "ROW_SPACING", owner)),
                           ITEM(p.P_FACTOR[g], n(2, "P_FACTOR", owner)), ITEM(p.Y_FACTOR[g], n(3, "Y_FACTOR", owner)),
                           ITEM(p.AXIAL_FACTOR[g], n(4, "AXIAL_FACTOR", owner))});
@@ -81,6 +83,8 @@ int read_group_3d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
                               ITEM(p.LS_SET[g], n(4, "LS_SET", owner)), ITEM(p.TR_SET[g], n(5, "TR_SET", owner)),
                               ITEM(p.RFL_SET[g], n(6, "RFL_SET", owner)), ITEM(unused, n(7, "the eighth value", owner))});
   if (st) return fail(run, deck, st);
+  run.places.group_line[g] = deck.line_no;
+  run.places.group_section = deck.section;
   st = READ_RECORD(deck, {ITEM(p.SPY[g], n(0, "SPY", owner)), ITEM(p.SPZ[g], n(1, "SPZ", owner)),
                           ITEM(p.P_FACTOR_Y[g], n(2, "P_FACTOR_Y", owner)), ITEM(p.Y_FACTOR_Y[g], n(3, "Y_FACTOR_Y", owner)),
                           ITEM(p.P_FACTOR_Z[g], n(4, "P_FACTOR_Z", owner)), ITEM(p.Y_FACTOR_Z[g], n(5, "Y_FACTOR_Z", owner)),
@@ -189,6 +193,8 @@ int READ_PILE_PROPERTIES(RUN& run, DECK& deck) {
                               ITEM(s.CROSS_SECT, nm(2, "CROSS_SECT", sect)), ITEM(s.E_MOD, nm(3, "E_MOD", sect)),
                               ITEM(s.SET_NLEI_Y, nm(4, "SET_NLEI_Y", sect)), ITEM(s.SET_NLEI_Z, nm(5, "SET_NLEI_Z", sect))});
       if (st) return fail(run, deck, st);
+      run.places.section_line[i][k] = deck.line_no;
+      run.places.property_section = deck.section;
     }
   }
   return ST_OK;

@@ -252,9 +252,12 @@ TEST(BadInput, NegativeLoadCountsMeanNoList) {
 TEST(BadInput, ReferencesToThingsThatDoNotExist) {
   const BAD_CASE cases[] = {
       {"property set", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "2 2 3"); },
-       ST_DECK_REFERENCE, {"group 1 refers to pile property set 3", "1 property set given"}},
+       ST_DECK_REFERENCE,
+       {"input file \"t.dat\", line 26, section \"ARRANGEMENT OF PILE GROUPS\": group 1 refers to pile property set 3",
+        "1 property set given"}},
       {"cross section", [](DECK_PARTS& p) { p.properties = "PILE PROPERTIES\n1\n1 1\n10 360 1\n0 360 2 2.9E7 0 0\n"; },
-       ST_DECK_REFERENCE, {"property set 1, pile section 1 refers to cross section 2"}},
+       ST_DECK_REFERENCE,
+       {"input file \"t.dat\", line 33, section \"PILE PROPERTIES\": property set 1, pile section 1 refers to cross section 2"}},
       {"load case of a combination",
        [](DECK_PARTS& p) {
          p.combs = "LOAD COMBINATIONS\n1 0 0 0 0\n0 0 0 1 1 100 100\n1E-5 1E-5 1 0.01\nCOMB\n1 1 1\n0 1 0 0 0 0 0\n0\n" +
