@@ -235,6 +235,21 @@ TEST(BadInput, WrongKindsAndNegativeCounts) {
   for (const BAD_CASE& c : cases) expect_refused(c);
 }
 
+// A deleted section header: the message names the header that was expected
+// and the data line found in its place, not the data line as a section.
+TEST(BadInput, DeletedSectionHeaderNamesTheExpectedHeader) {
+  const BAD_CASE cases[] = {
+      {"pile cap", [](DECK_PARTS& p) { p.cap = "0 0 0\n"; }, ST_DECK_KIND,
+       {"line 5: expected the header line of section \"PILE CAP\", found the data line \"0 0 0\"",
+        "is the header line missing?"}},
+      {"pile properties", [](DECK_PARTS& p) { p.properties = "1\n1 1\n10 360 1\n0 360 1 2.9E7 0 0\n"; },
+       ST_DECK_KIND, {"expected the header line of section \"PILE PROPERTIES\", found the data line \"1\""}},
+      {"soil layers, D exponent", [](DECK_PARTS& p) { p.layers = "1.0D0\n0 4\n"; }, ST_DECK_KIND,
+       {"expected the header line of section \"SOIL LAYERS\", found the data line \"1.0D0\""}},
+  };
+  for (const BAD_CASE& c : cases) expect_refused(c);
+}
+
 // A count of zero or less where the list may be empty keeps its meaning:
 // nothing follows.
 TEST(BadInput, NegativeLoadCountsMeanNoList) {
