@@ -79,56 +79,26 @@ int read_names(FILES& files, std::string& why) {
   return ST_OK;
 }
 
-// Two names of Names.dat that reach one file: the same device and inode
-// when both exist, the same resolved path when neither does. Files that are
-// not regular files (devices such as /dev/null) may be named more than once.
-struct FILE_ID {
-  bool exists = false, regular = false;
-  fs::path resolved;
-};
-
-FILE_ID identify(const std::string& name) {
-  FILE_ID id;
-  std::error_code ec;
-  const fs::file_status st = fs::status(name, ec);
-  id.exists = !ec && fs::exists(st);
-  id.regular = id.exists && fs::is_regular_file(st);
-  const fs::path abs = fs::absolute(name, ec);
-  if (!ec) id.resolved = fs::weakly_canonical(abs, ec);
-  if (ec) id.resolved = abs.lexically_normal();
-  return id;
-}
-
-bool same_file(const std::string& a, const FILE_ID& ia, const std::string& b, const FILE_ID& ib) {
-  if (ia.exists && ib.exists) {
-    if (!ia.regular || !ib.regular) return false;
-    std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
-  }
-  if (ia.exists != ib.exists) return false;
-  return !ia.resolved.empty() && ia.resolved == ib.resolved;
-}
-
 // Refuses, before any file is opened for writing, a Names.dat whose output
 // or scratch file (records 6 to 25 but the stop-request file, which is only
 // read) is the input data file, Names.dat itself or another output.
 int check_clashes(const FILES& files, std::string& why) {
   const std::string names_file = "Names.dat";
-  const FILE_ID names_id = identify(names_file);
+  const FILE_ID names_id = IDENTIFY_FILE(names_file);
   FILE_ID id[NAMES_RECORDS + 1];
   for (int rec = F_INPUT; rec <= NAMES_RECORDS; ++rec)
-    if (!files.name[rec].empty()) id[rec] = identify(files.name[rec]);
+    if (!files.name[rec].empty()) id[rec] = IDENTIFY_FILE(files.name[rec]);
   for (int rec = F_REPORT; rec <= NAMES_RECORDS; ++rec) {
     const std::string& name = files.name[rec];
     if (rec == F_STOP_REQUEST || name.empty()) continue;
-    if (same_file(name, id[rec], names_file, names_id)) {
+    if (SAME_FILE(name, id[rec], names_file, names_id)) {
       why = "Names.dat record " + std::to_string(rec) + " (" + RUN_FILE_ROLE_NAME(rec) + ") names \"" + name +
             "\", which is Names.dat itself: every output must be a file of its own";
       return ST_NAMES_FILE;
     }
     for (int other = F_INPUT; other < rec; ++other) {
       if (other == F_STOP_REQUEST || files.name[other].empty()) continue;
-      if (!same_file(name, id[rec], files.name[other], id[other])) continue;
+      if (!SAME_FILE(name, id[rec], files.name[other], id[other])) continue;
       why = "Names.dat records " + std::to_string(other) + " (" + RUN_FILE_ROLE_NAME(other) + ", \"" +
             files.name[other] + "\") and " + std::to_string(rec) + " (" + RUN_FILE_ROLE_NAME(rec) + ", \"" + name +
             "\") name the same file: " +

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "engine/limits.h"
@@ -85,6 +86,20 @@ void RUN_RESET(RUN& run);
 // close of an output or scratch file is checked; the first failure is kept
 // in FILES::failed_role and ends the run with ST_OUTPUT_FILE and a message
 // naming the file (CHECK_RUN_FILES, called at the milestones of the run).
+
+// Two names that reach one file: the same device and inode when both
+// exist, the same resolved path when neither does. Files that are not
+// regular files (devices such as /dev/null) are never the same.
+struct FILE_ID {
+  bool exists = false, regular = false;
+  std::filesystem::path resolved;
+};
+FILE_ID IDENTIFY_FILE(const std::string& name);
+bool SAME_FILE(const std::string& a, const FILE_ID& ia, const std::string& b, const FILE_ID& ib);
+// A file the run writes besides those of Names.dat (the flexible cap's):
+// refused with ST_NAMES_FILE and a message when it is Names.dat or the file
+// of a record. ST_OK otherwise.
+int CHECK_EXTRA_OUTPUT(RUN& run, const std::string& name, const char* what);
 
 // What the file of a Names.dat record is, for messages ("report file").
 const char* RUN_FILE_ROLE_NAME(int role);

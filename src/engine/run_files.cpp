@@ -52,6 +52,46 @@ std::string where(const FILES& files, int role) {
 
 }  // namespace
 
+namespace fs = std::filesystem;
+
+FILE_ID IDENTIFY_FILE(const std::string& name) {
+  FILE_ID id;
+  std::error_code ec;
+  const fs::file_status st = fs::status(name, ec);
+  id.exists = !ec && fs::exists(st);
+  id.regular = id.exists && fs::is_regular_file(st);
+  const fs::path abs = fs::absolute(name, ec);
+  if (!ec) id.resolved = fs::weakly_canonical(abs, ec);
+  if (ec) id.resolved = abs.lexically_normal();
+  return id;
+}
+
+bool SAME_FILE(const std::string& a, const FILE_ID& ia, const std::string& b, const FILE_ID& ib) {
+  if (ia.exists && ib.exists) {
+    if (!ia.regular || !ib.regular) return false;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+  }
+  if (ia.exists != ib.exists) return false;
+  return !ia.resolved.empty() && ia.resolved == ib.resolved;
+}
+
+int CHECK_EXTRA_OUTPUT(RUN& run, const std::string& name, const char* what) {
+  const FILE_ID id = IDENTIFY_FILE(name);
+  auto refuse = [&](const std::string& other) {
+    return FATAL(run, ST_NAMES_FILE,
+                 std::string("the ") + what + " \"" + name + "\" would be " + other + ": rename the input data file");
+  };
+  if (SAME_FILE(name, id, "Names.dat", IDENTIFY_FILE("Names.dat"))) return refuse("Names.dat");
+  for (int rec = F_INPUT; rec <= NAMES_RECORDS; ++rec) {
+    const std::string& other = run.files.name[rec];
+    if (other.empty() || !SAME_FILE(name, id, other, IDENTIFY_FILE(other))) continue;
+    return refuse(std::string("the ") + RUN_FILE_ROLE_NAME(rec) + " \"" + other + "\" (Names.dat record " +
+                  std::to_string(rec) + ")");
+  }
+  return ST_OK;
+}
+
 const char* RUN_FILE_ROLE_NAME(int role) {
   switch (role) {
     case F_INPUT: return "input data file";
