@@ -194,6 +194,19 @@ void complete_summary(RUN& run) {
 // files still reaches it. A write failure replaces status 0 and 4 by
 // ST_OUTPUT_FILE; a run that failed otherwise keeps its code.
 int finish_run(RUN& run, int st) {
+  // An engine code that arrived without its message gets one.
+  if (st >= ST_NAMES_FILE && run.reported_status != st) {
+    const char* lines[3];
+    char unknown[48];
+    const int n = CLOSING_LINES(st, lines, unknown);
+    std::string text = "the run ends with status " + std::to_string(st);
+    if (n > 1) {
+      std::string_view why(lines[1]);
+      while (!why.empty() && why.front() == ' ') why.remove_prefix(1);
+      text += ": " + std::string(why);
+    }
+    FATAL(run, st, text);
+  }
   if (st == ST_STOPPED) {
     for (int role : {F_REPORT, F_SUMMARY}) {
       if (FILE* f = run.files[role]) {

@@ -140,6 +140,7 @@ int FATAL(RUN& run, int status, std::string_view text) {
   }
   std::fprintf(stderr, "kestra: %.*s\n", static_cast<int>(text.size()), text.data());
   run.status = status;
+  run.reported_status = status;
   return status;
 }
 

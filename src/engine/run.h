@@ -75,6 +75,7 @@ struct RUN {
   FILES files;
   INPUT_PLACES places;
   int status = ST_OK;
+  int reported_status = ST_OK;  // the code of the last fatal message written (FATAL)
   std::tm clock{};          // the local date and time, taken once per run
 };
 
