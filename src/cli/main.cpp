@@ -120,21 +120,35 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb);
 }
 
-// Names.dat in dir written by this program for this deck: the run files
-// beside it are results of the same deck and may be replaced.
-bool own_names_file(const fs::path& names, const fs::path& deck) {
+// Names.dat written by this program; 'input' gets its deck (record 5).
+bool own_names_file(const fs::path& names, std::string& input) {
   std::ifstream in(names, std::ios::binary);
-  std::string line, tag, input;
+  std::string line, tag;
   for (int rec = 1; rec <= 5 && std::getline(in, line); ++rec) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (rec == 2) tag = line;
     if (rec == 5) input = line;
   }
-  return tag == "kestra command line" && !input.empty() && same_file(input, deck);
+  return tag == "kestra command line";
+}
+
+// The report of an earlier run names its deck in the file block.
+bool report_of_deck(const fs::path& report, const fs::path& deck) {
+  std::ifstream in(report, std::ios::binary);
+  std::string line, dir, name;
+  const std::string path_tag = "     Path to file locations      : ";
+  const std::string name_tag = "     Name of input data file     : ";
+  for (int n = 0; n < 60 && std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(path_tag, 0) == 0) dir = line.substr(path_tag.size());
+    if (line.rfind(name_tag, 0) == 0) name = line.substr(name_tag.size());
+  }
+  return !name.empty() && same_file(fs::path(dir + name), deck);
 }
 
 // Refuses a run whose files would overwrite the deck, or replace files that
-// this program did not write for the same deck. Returns 0 or 101 with the
+// this program did not write as results of the same deck: a Names.dat of
+// another program, or run files of another deck. Returns 0 or 101 with the
 // message written.
 int check_run_files(const fs::path& deck, const fs::path& dir, const std::string& stem) {
   const fs::path names = dir / "Names.dat";
@@ -148,13 +162,18 @@ int check_run_files(const fs::path& deck, const fs::path& dir, const std::string
     }
   }
   std::error_code ec;
-  if (fs::exists(names, ec)) {
-    if (own_names_file(names, deck)) return 0;
-    std::cerr << "kestra: \"" << names.string() << "\" was not written by kestra for this deck; it is left\n"
-              << "        untouched: run with --out naming another directory\n";
+  std::string named;
+  const bool names_exist = fs::exists(names, ec);
+  if (names_exist && !own_names_file(names, named)) {
+    std::cerr << "kestra: \"" << names.string() << "\" was not written by kestra; it is left untouched: run\n"
+              << "        with --out naming another directory\n";
     return 101;
   }
-  for (const auto& [p, what] : files) {
+  // Results of the same deck: Names.dat names it, or its report does.
+  if ((names_exist && !named.empty() && same_file(named, deck)) || report_of_deck(dir / (stem + ".out"), deck))
+    return 0;
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    const auto& [p, what] = files[i];
     if (fs::exists(p, ec)) {
       std::cerr << "kestra: \"" << p.string() << "\" (" << what << ") exists and is not a result of this deck;\n"
                 << "        it is left untouched: run with --out naming another directory\n";

@@ -79,14 +79,22 @@ file(WRITE ${WORK}/foreign2/deck.sum "not a result\n")
 file(WRITE ${WORK}/foreign2/deck.dat "${deck_text}")
 expect_refused("foreign deck.sum" ${WORK}/foreign2/deck.dat ${WORK}/foreign2)
 expect_text("foreign deck.sum" ${WORK}/foreign2/deck.sum "not a result\n")
-# A second run of the same deck replaces its own results; a deck fault
-# exits with its own status.
+# A second run of the same deck replaces its own results, also after a run
+# of another deck into the same directory; a deck fault exits with its own
+# status.
 file(MAKE_DIRECTORY ${WORK}/again)
 file(WRITE ${WORK}/again/bad.dat "TITLE ONLY\n")
-foreach(pass 1 2)
-  execute_process(COMMAND ${KESTRA} run ${WORK}/again/bad.dat --out ${WORK}/again/out
-                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+file(WRITE ${WORK}/again/other.dat "TITLE ONLY\n")
+foreach(deck bad other bad bad)
+  execute_process(COMMAND ${KESTRA} run ${WORK}/again/${deck}.dat --out ${WORK}/again/out
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT rc EQUAL 110)
-    message(FATAL_ERROR "bad deck, run ${pass}: expected exit status 110, got ${rc}")
+    message(FATAL_ERROR "${deck}.dat into a shared directory: expected exit status 110, got ${rc}\n${err}")
   endif()
 endforeach()
+# A run file of the same name left by a deck elsewhere is not replaced.
+file(MAKE_DIRECTORY ${WORK}/again/elsewhere)
+file(WRITE ${WORK}/again/elsewhere/bad.dat "TITLE ONLY\n")
+file(READ ${WORK}/again/out/bad.out report_before)
+expect_refused("same name, other deck" ${WORK}/again/elsewhere/bad.dat ${WORK}/again/out)
+expect_text("same name, other deck" ${WORK}/again/out/bad.out "${report_before}")
