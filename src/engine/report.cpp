@@ -1,5 +1,6 @@
 #include "engine/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,6 +140,7 @@ int FATAL(RUN& run, int status, std::string_view text) {
   }
   std::fprintf(stderr, "kestra: %.*s\n", static_cast<int>(text.size()), text.data());
   run.status = status;
+  run.reported_status = status;
   return status;
 }
 
@@ -149,7 +151,10 @@ void PROGRESS(RUN& run, std::string_view message) {
   if (!f) return;
   std::fwrite(message.data(), 1, message.size(), f);
   std::fputc('\n', f);
-  std::fclose(f);
+  errno = 0;
+  const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  const int err = errno;
+  if (std::fclose(f) != 0 || !ok) NOTE_FILE_FAULT(run, F_PROGRESS, ok ? errno : err);
 }
 
 bool STOP_REQUESTED(RUN& run) {

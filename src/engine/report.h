@@ -55,7 +55,8 @@ int FATAL(RUN& run, int status, std::string_view text);
 int NON_FINITE_STOP(RUN& run);
 
 // Progress file: rewritten whole with one message (silently skipped when
-// it cannot be opened).
+// it cannot be opened; a failed write of an opened one is kept as a file
+// failure of the run, see CHECK_RUN_FILES).
 void PROGRESS(RUN& run, std::string_view message);
 // Stop-request file: opened, one free-form integer read, closed. True when
 // the integer is 1 (then status 4 is stored).

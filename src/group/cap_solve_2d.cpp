@@ -39,18 +39,9 @@ const double ABANDON_MARKER = double(1.1f);
 // anonymous temporary file. The file stays open between the two so that an
 // anonymous one keeps its content; close_fail_warnings ends it.
 
-void open_fail_warnings(RUN& run) {
-  FILE*& f = run.files.fp[F_FAIL_WARNINGS];
-  if (f) std::fclose(f);
-  const std::string& name = run.files.name[F_FAIL_WARNINGS];
-  f = name.empty() ? std::tmpfile() : std::fopen(name.c_str(), "w+");
-}
+void open_fail_warnings(RUN& run) { OPEN_RUN_FILE(run, F_FAIL_WARNINGS, "w+", true); }
 
-void close_fail_warnings(RUN& run) {
-  FILE*& f = run.files.fp[F_FAIL_WARNINGS];
-  if (f) std::fclose(f);
-  f = nullptr;
-}
+void close_fail_warnings(RUN& run) { CLOSE_RUN_FILE(run, F_FAIL_WARNINGS); }
 
 // One 256-character record of the scratch file, trailing blanks and the
 // newline removed. False at the end of the file.
@@ -71,12 +62,13 @@ bool read_record(FILE* f, std::string& line) {
 // pull-out warning, three lines each, to the report and the runtime file.
 void copy_fail_warnings(RUN& run) {
   FILE* f = run.files[F_FAIL_WARNINGS];
-  if (!f) return;
-  std::fflush(f);
+  if (!f || !FLUSH_RUN_FILE(run, F_FAIL_WARNINGS)) return;
+  // What was written, no more.
+  const long end = std::ftell(f);
   std::rewind(f);
   std::vector<std::string> lines;
   std::string line;
-  while (read_record(f, line)) lines.push_back(line);
+  while (end > 0 && std::ftell(f) < end && read_record(f, line)) lines.push_back(line);
   for (const char* kind : {"FAILURE IN BEARING", "FAILURE IN PULL OUT"}) {
     for (size_t k = 0; k < lines.size(); ++k) {
       if (lines[k].find(kind) == std::string::npos) continue;
@@ -429,18 +421,12 @@ int results_report_2d(RUN& run, const VEC3& U, CAP_REACTION_2D reaction) {
   }
   if (FILE* t = run.files[F_RESULTS_TABLE]) WRITE_F(t, "('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
-  FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
-  if (ext) std::fclose(ext);
-  const std::string& name = run.files.name[F_EXTREME_SCRATCH];
-  ext = name.empty() ? nullptr : std::fopen(name.c_str(), "w+");
+  OPEN_RUN_FILE(run, F_EXTREME_SCRATCH, "w+");
   an.PASS_FLAG = 1;
   VEC3 R{};
   const int st = reaction(run, U, R);
   an.PASS_FLAG = 0;
-  if (ext) {
-    std::fclose(ext);
-    ext = nullptr;
-  }
+  CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
   SUMMARY_PILE_TABLES(run);
   ++an.PRINTED;
   return st;

@@ -26,11 +26,48 @@ void SET_ENTRY_VALUES(RUN& run) {
   PILE_DATA_DEFAULTS(run.store.piles);
 }
 
+namespace {
+
+// A line of numbers only (free-form separators, D exponents, r*c repeats):
+// a data record where a section header belongs.
+bool looks_like_data(std::string_view line) {
+  int tokens = 0;
+  bool in = false, digit = false;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const char c = i < line.size() ? line[i] : ' ';
+    if (c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r') {
+      if (in) {
+        if (!digit) return false;
+        ++tokens;
+      }
+      in = digit = false;
+      continue;
+    }
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c == '\0' || !std::strchr("+-.EeDd*", c))
+      return false;
+    in = true;
+  }
+  return tokens > 0;
+}
+
+}  // namespace
+
 int READ_HEADER(RUN& run, DECK& deck, const char* section_name) {
   char header[81];
   deck.section = section_name;
   const int st = READ_TEXT(deck, header, 80, "the section header line");
   if (st != ST_OK) return DECK_FAIL(run, deck, st);
+  // A deleted header would make the section's first record its name.
+  if (looks_like_data(deck.line)) {
+    std::string found = deck.line.substr(0, 60);
+    for (char& c : found)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return DECK_FAIL(run, deck, ST_DECK_KIND,
+                     deck.file_label + ", line " + std::to_string(deck.line_no) + ": expected the header line of section \"" +
+                         section_name + "\", found the data line \"" + found + "\" (is the header line missing?)");
+  }
   WRITE_F(run.files[F_RUNTIME], "(5X,'READING ',A80)", std::string_view(header, 80));
   // Messages name the section by its header when it has one.
   std::string h(header, 80);
@@ -139,6 +176,7 @@ int READ_INPUT(RUN& run) {
   CONTROL& c = s.ctl;
   DECK deck;
   DECK_OPEN(deck, run.files[F_INPUT], "input file \"" + run.files.name[F_INPUT] + "\"");
+  run.places.file = deck.file_label;
   deck.real_limit = MAX_INPUT_REAL;
   deck.real_floor = MIN_INPUT_REAL;
 

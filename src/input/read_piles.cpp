@@ -84,6 +84,8 @@ int read_group_2d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
                               ITEM(p.PILE_PROP[g], n(2, "PILE_PROP", owner)), ITEM(p.PY_SET[g], n(3, "PY_SET", owner)),
                               ITEM(p.LS_SET[g], n(4, "LS_SET", owner)), ITEM(p.RFL_SET[g], n(5, "RFL_SET", owner))});
   if (st) return fail(run, deck, st);
+  run.places.group_line[g] = deck.line_no;
+  run.places.group_section = deck.section;
   CHECKS chk{run, deck};
   chk.code("CONNECT of " + owner, p.CONNECTY[g], connect_ok(p.CONNECTY[g]), CONNECT_CODES)
       .code("NO_OF_PILE of " + owner, p.NO_OF_PILE[g], p.NO_OF_PILE[g] >= 1 && p.NO_OF_PILE[g] <= MAX_ROW_PILES,
@@ -117,6 +119,8 @@ int read_group_3d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
                               ITEM(p.LS_SET[g], n(4, "LS_SET", owner)), ITEM(p.TR_SET[g], n(5, "TR_SET", owner)),
                               ITEM(p.RFL_SET[g], n(6, "RFL_SET", owner)), ITEM(unused, n(7, "the eighth value", owner))});
   if (st) return fail(run, deck, st);
+  run.places.group_line[g] = deck.line_no;
+  run.places.group_section = deck.section;
   CHECKS chk{run, deck};
   chk.code("CONNECTY of " + owner, p.CONNECTY[g], connect_ok(p.CONNECTY[g]), CONNECT_CODES)
       .code("CONNECTZ of " + owner, p.CONNECTZ[g], connect_ok(p.CONNECTZ[g]), CONNECT_CODES);
@@ -272,6 +276,8 @@ int READ_PILE_PROPERTIES(RUN& run, DECK& deck) {
                               ITEM(s.CROSS_SECT, nm(2, "CROSS_SECT", sect)), ITEM(s.E_MOD, nm(3, "E_MOD", sect)),
                               ITEM(s.SET_NLEI_Y, nm(4, "SET_NLEI_Y", sect)), ITEM(s.SET_NLEI_Z, nm(5, "SET_NLEI_Z", sect))});
       if (st) return fail(run, deck, st);
+      run.places.section_line[i][k] = deck.line_no;
+      run.places.property_section = deck.section;
       if (chk.min0("SECT_FROM of " + sect, s.SECT_FROM)
               .min0("SECT_TO of " + sect, s.SECT_TO)
               .real("E_MOD of " + sect, s.E_MOD, s.E_MOD > 0.0, "above 0")

@@ -318,6 +318,21 @@ TEST(BadInput, ValuesOutsideTheirRanges) {
   for (const BAD_CASE& c : cases) expect_refused(c);
 }
 
+// A deleted section header: the message names the header that was expected
+// and the data line found in its place, not the data line as a section.
+TEST(BadInput, DeletedSectionHeaderNamesTheExpectedHeader) {
+  const BAD_CASE cases[] = {
+      {"pile cap", [](DECK_PARTS& p) { p.cap = "0 0 0\n"; }, ST_DECK_KIND,
+       {"line 5: expected the header line of section \"PILE CAP\", found the data line \"0 0 0\"",
+        "is the header line missing?"}},
+      {"pile properties", [](DECK_PARTS& p) { p.properties = "1\n1 1\n10 360 1\n0 360 1 2.9E7 0 0\n"; },
+       ST_DECK_KIND, {"expected the header line of section \"PILE PROPERTIES\", found the data line \"1\""}},
+      {"soil layers, D exponent", [](DECK_PARTS& p) { p.layers = "1.0D0\n0 4\n"; }, ST_DECK_KIND,
+       {"expected the header line of section \"SOIL LAYERS\", found the data line \"1.0D0\""}},
+  };
+  for (const BAD_CASE& c : cases) expect_refused(c);
+}
+
 // Reals beyond what the analysis can carry without overflow are refused
 // where they are read: the cohesion of 1E308, an area of 1E300, a
 // load and a scale factor of 1E300, a length so small it divides to
@@ -420,9 +435,12 @@ TEST(BadInput, NegativeLoadCountsMeanNoList) {
 TEST(BadInput, ReferencesToThingsThatDoNotExist) {
   const BAD_CASE cases[] = {
       {"property set", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "2 2 3"); },
-       ST_DECK_REFERENCE, {"group 1 refers to pile property set 3", "1 property set given"}},
+       ST_DECK_REFERENCE,
+       {"input file \"t.dat\", line 26, section \"ARRANGEMENT OF PILE GROUPS\": group 1 refers to pile property set 3",
+        "1 property set given"}},
       {"cross section", [](DECK_PARTS& p) { p.properties = "PILE PROPERTIES\n1\n1 1\n10 360 1\n0 360 2 2.9E7 0 0\n"; },
-       ST_DECK_REFERENCE, {"property set 1, pile section 1 refers to cross section 2"}},
+       ST_DECK_REFERENCE,
+       {"input file \"t.dat\", line 33, section \"PILE PROPERTIES\": property set 1, pile section 1 refers to cross section 2"}},
       {"load case of a combination",
        [](DECK_PARTS& p) {
          p.combs = "LOAD COMBINATIONS\n1 0 0 0 0\n0 0 0 1 1 100 100\n1E-5 1E-5 1 0.01\nCOMB\n1 1 1\n0 1 0 0 0 0 0\n0\n" +
@@ -521,7 +539,7 @@ TEST(BadInput, IkestraStopsWithTheStatusAndClosesTheRun) {
   auto file = [&](int role) { return dir / ("f" + std::to_string(role) + ".txt"); };
   const std::vector<std::string> rt = read_lines(file(F_RUNTIME));
   ASSERT_GE(rt.size(), 2u);
-  EXPECT_EQ(rt.back(), "     113, UNKNOWN CODE");
+  EXPECT_EQ(rt.back(), "     INPUT DATA COUNT ABOVE ITS LIMIT");
   const std::string report = read_file(file(F_REPORT));
   EXPECT_NE(report.find("NLAYERS = 21 exceeds the limit of 20"), std::string::npos);
   const std::string summary = read_file(file(F_SUMMARY));
