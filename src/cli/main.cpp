@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 
 #include <unistd.h>
 
+#include "exit_code.h"
 #include "kestra.h"
 #include "cli/plot.h"
 
@@ -47,8 +50,10 @@ constexpr const char* USAGE =
     "directory beside the deck named after it, DECK-without-extension.kestra), shows\n"
     "the progress, prints the outcome, one line per analysed load case and\n"
     "combination, and the paths of the report and of the results files (JSON, CSV),\n"
-    "and exits with the run's status code, or 10 when the run ended normally but some\n"
-    "analysis did not reach its full load.\n"
+    "and exits with the run's status code (130 exits as 122, 199 as 125), or 10 when\n"
+    "the run ended normally but some analysis did not reach its full load. It refuses\n"
+    "(status 101) a DIR where a run file would be the deck, or would replace a file\n"
+    "that is not a result of the same deck.\n"
     "Ctrl-C asks the engine to stop (status 4). When the run leaves its results\n"
     "file (DECK-name.json), the figures and the browser report are written beside\n"
     "it unless --no-plots is given.\n"
@@ -210,8 +215,83 @@ int cmd_check(const std::string& deck_arg) {
   return status;
 }
 
-int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots) {
+// One file reached by two paths: the same device and inode when both exist,
+// the same resolved path when neither does.
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ea, eb;
+  const bool xa = fs::exists(a, ea), xb = fs::exists(b, eb);
+  if (xa && xb) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+  }
+  if (xa != xb) return false;
+  return fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb);
+}
 
+// Names.dat written by this program; 'input' gets its deck (record 5).
+bool own_names_file(const fs::path& names, std::string& input) {
+  std::ifstream in(names, std::ios::binary);
+  std::string line, tag;
+  for (int rec = 1; rec <= 5 && std::getline(in, line); ++rec) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (rec == 2) tag = line;
+    if (rec == 5) input = line;
+  }
+  return tag == "kestra command line";
+}
+
+// The report of an earlier run names its deck in the file block.
+bool report_of_deck(const fs::path& report, const fs::path& deck) {
+  std::ifstream in(report, std::ios::binary);
+  std::string line, dir, name;
+  const std::string path_tag = "     Path to file locations      : ";
+  const std::string name_tag = "     Name of input data file     : ";
+  for (int n = 0; n < 60 && std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(path_tag, 0) == 0) dir = line.substr(path_tag.size());
+    if (line.rfind(name_tag, 0) == 0) name = line.substr(name_tag.size());
+  }
+  return !name.empty() && same_file(fs::path(dir + name), deck);
+}
+
+// Refuses a run whose files would overwrite the deck, or replace files that
+// this program did not write as results of the same deck: a Names.dat of
+// another program, or run files of another deck. Returns 0 or 101 with the
+// message written.
+int check_run_files(const fs::path& deck, const fs::path& dir, const std::string& stem) {
+  const fs::path names = dir / "Names.dat";
+  std::vector<std::pair<fs::path, std::string>> files{{names, "file name list"}};
+  for (const RUN_FILE& f : RUN_FILES) files.push_back({dir / (stem + f.suffix), f.what});
+  for (const auto& [p, what] : files) {
+    if (same_file(p, deck)) {
+      std::cerr << "kestra: the " << what << " \"" << p.string() << "\" would be the input deck itself: run with\n"
+                << "        --out naming another directory\n";
+      return 101;
+    }
+  }
+  std::error_code ec;
+  std::string named;
+  const bool names_exist = fs::exists(names, ec);
+  if (names_exist && !own_names_file(names, named)) {
+    std::cerr << "kestra: \"" << names.string() << "\" was not written by kestra; it is left untouched: run\n"
+              << "        with --out naming another directory\n";
+    return 101;
+  }
+  // Results of the same deck: Names.dat names it, or its report does.
+  if ((names_exist && !named.empty() && same_file(named, deck)) || report_of_deck(dir / (stem + ".out"), deck))
+    return 0;
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    const auto& [p, what] = files[i];
+    if (fs::exists(p, ec)) {
+      std::cerr << "kestra: \"" << p.string() << "\" (" << what << ") exists and is not a result of this deck;\n"
+                << "        it is left untouched: run with --out naming another directory\n";
+      return 101;
+    }
+  }
+  return 0;
+}
+
+int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots) {
   std::error_code ec;
   const fs::path deck = fs::absolute(deck_arg, ec);
   if (ec || !fs::is_regular_file(deck)) {
@@ -225,6 +305,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
     std::cerr << "kestra: cannot create the output directory \"" << dir.string() << "\": " << ec.message() << "\n";
     return 103;
   }
+  if (const int st = check_run_files(deck, dir, stem); st != 0) return st;
   {
     std::ofstream names(dir / "Names.dat", std::ios::binary | std::ios::trunc);
     if (!names) {
@@ -234,6 +315,11 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
     names << VERSION << "\n" << "kestra command line\n" << dir.string() << "\n" << 0 << "\n";
     names << deck.string() << "\n";
     for (const RUN_FILE& f : RUN_FILES) names << stem << f.suffix << "\n";
+    names.close();
+    if (!names) {
+      std::cerr << "kestra: cannot write " << (dir / "Names.dat").string() << "\n";
+      return 103;
+    }
   }
   const fs::path progress = dir / (stem + ".prg");
   const fs::path stop = dir / (stem + ".stp");
@@ -241,6 +327,8 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
 
   const bool tty = ::isatty(STDOUT_FILENO);
   std::atomic<bool> done{false};
+  std::mutex wake_mutex;  // with wake: the engine's return ends the poll wait at once
+  std::condition_variable wake;
   std::signal(SIGINT, on_sigint);
   std::thread monitor([&] {
     std::string last;
@@ -265,7 +353,8 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
         }
         std::fflush(stdout);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::unique_lock<std::mutex> lock(wake_mutex);
+      wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
     }
   });
 
@@ -274,7 +363,11 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
   fs::current_path(dir);
   const int status = IKESTRA(20);
   fs::current_path(old);
-  done = true;
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex);
+    done = true;
+  }
+  wake.notify_one();
   monitor.join();
   if (tty) std::printf("\r%-78s\r", "");
 
@@ -293,7 +386,7 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
     std::printf("not every analysis reached its full load (exit status %d)\n", EXIT_INCOMPLETE);
     return EXIT_INCOMPLETE;
   }
-  return status;
+  return kestra_cli::EXIT_CODE(status);
 }
 
 }  // namespace
@@ -340,7 +433,7 @@ int main(int argc, char** argv) {
       std::cerr << USAGE;
       return 2;
     }
-    return cmd_check(args[1]);
+    return kestra_cli::EXIT_CODE(cmd_check(args[1]));
   }
   if (cmd == "ikestra") {
     if (args.size() > 2) {
@@ -356,7 +449,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    return IKESTRA(static_cast<int32_t>(option));
+    return kestra_cli::EXIT_CODE(IKESTRA(static_cast<int32_t>(option)));
   }
   std::cerr << "kestra: unknown command \"" << cmd << "\"\n" << USAGE;
   return 2;

@@ -1,15 +1,19 @@
 // The field-notation formatter: a small interpreter of format texts.
 //
-// A call parses the format text into a flat array of nodes on the stack (no
-// heap use), then walks it with the values, appending the fields to the
-// output string. Number conversion goes through snprintf ("C" semantics: the
-// engine never changes the locale) and std::to_chars.
+// A call parses the format text into a flat array of nodes (kept per call
+// site, see cache_slot), then walks it with the values, appending the fields
+// to the output string. Numbers are converted by std::to_chars, which prints
+// exactly what printf prints in the "C" locale (correctly rounded, ties to
+// even) without a format string to interpret.
 #include "engine/format.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kestra {
 namespace {
@@ -273,6 +277,26 @@ class PARSER {
 };
 
 // ---------------------------------------------------------------------------
+// Guard of the file writers.
+
+struct FILE_GUARD {
+  bool active = false;
+  FILE* file = nullptr;
+  std::string_view format;
+};
+thread_local FILE_GUARD g_guard;
+thread_local NON_FINITE_WRITE g_note;
+
+// Active for the duration of one write to a file (a write to no file
+// prints nothing and is not noted).
+struct GUARDED {
+  GUARDED(FILE* f, std::string_view fmt) { g_guard = FILE_GUARD{f != nullptr, f, fmt}; }
+  ~GUARDED() { g_guard = FILE_GUARD{}; }
+  GUARDED(const GUARDED&) = delete;
+  GUARDED& operator=(const GUARDED&) = delete;
+};
+
+// ---------------------------------------------------------------------------
 // Field conversion.
 
 void stars(std::string& out, int w) { out.append(static_cast<size_t>(w > 0 ? w : 1), '*'); }
@@ -282,7 +306,18 @@ void pad(std::string& out, int n) {
 }
 
 // NaN and infinities: the word right-justified, or asterisks when too wide.
+// Written to a file (FILE_GUARD active), they are asterisks and noted.
 void non_finite(std::string& out, int w, double x) {
+  if (g_guard.active) {
+    if (!g_note.seen) {
+      g_note.seen = true;
+      g_note.file = g_guard.file;
+      const size_t nl = out.rfind('\n');
+      g_note.line.assign(nl == std::string::npos ? out : out.substr(nl + 1));
+      g_note.format.assign(g_guard.format);
+    }
+    return stars(out, w);
+  }
   std::string_view t;
   if (std::isnan(x)) {
     t = "NaN";
@@ -326,8 +361,177 @@ void int_of_real(std::string& out, int w, int m, double x) {
   const double t = std::trunc(x);
   if (std::fabs(t) < 9.0e18) return int_value(out, w, m, static_cast<long long>(t));
   char buf[320];
-  const int n = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(t));
-  int_field(out, w, m, t < 0, std::string_view(buf, static_cast<size_t>(n)));
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(t), std::chars_format::fixed, 0);
+  int_field(out, w, m, t < 0, std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+// ---------------------------------------------------------------------------
+// Decimal conversion. Both helpers give exactly the characters of printf's
+// "%.*f" and "%.*e" in the "C" locale: the binary value rounded once, ties to
+// even. The common case (a scaled value below 2^64) is done in exact integer
+// arithmetic on the binary mantissa; the rest goes through std::to_chars,
+// which is exact too but much slower.
+
+#if defined(__SIZEOF_INT128__)
+#define KESTRA_EXACT_FAST 1
+using U128 = unsigned __int128;
+
+constexpr std::uint64_t P10[20] = {1ULL,
+                                   10ULL,
+                                   100ULL,
+                                   1000ULL,
+                                   10000ULL,
+                                   100000ULL,
+                                   1000000ULL,
+                                   10000000ULL,
+                                   100000000ULL,
+                                   1000000000ULL,
+                                   10000000000ULL,
+                                   100000000000ULL,
+                                   1000000000000ULL,
+                                   10000000000000ULL,
+                                   100000000000000ULL,
+                                   1000000000000000ULL,
+                                   10000000000000000ULL,
+                                   100000000000000000ULL,
+                                   1000000000000000000ULL,
+                                   10000000000000000000ULL};
+
+constexpr std::array<U128, 23> P10_128 = [] {
+  std::array<U128, 23> t{};
+  U128 p = 1;
+  for (U128& v : t) {
+    v = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+// The powers of ten 1e-24 .. 1e24 as doubles, to guess a decimal exponent.
+constexpr double P10_D[49] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
+                              1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
+                              1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
+                              1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,
+                              1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24};
+
+// q = ax * 10^p rounded to an integer, ties to even, for a finite ax >= 0.
+// False when the exact computation does not fit (then nothing is claimed).
+bool scaled_round(double ax, int p, std::uint64_t& q) {
+  if (p > 22 || p < -19) return false;  // keeps m * 10^p and 10^-p * 2^s in 128 bits
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t frac = bits & ((1ULL << 52) - 1);
+  const std::uint64_t m = biased == 0 ? frac : frac | (1ULL << 52);  // ax = m * 2^e
+  const int e = (biased == 0 ? 1 : biased) - 1075;
+  U128 quot;
+  U128 rem;
+  U128 den;  // rem / den is the fraction dropped; den == 0 means none
+  if (p >= 0) {
+    const U128 num = static_cast<U128>(m) * P10_128[static_cast<size_t>(p)];  // < 2^53 * 10^22 < 2^127
+    if (e >= 0) {
+      if (e > 63 || (num >> (64 - e)) != 0) return false;
+      q = static_cast<std::uint64_t>(num << e);
+      return true;
+    }
+    const int sh = -e;
+    if (sh >= 128) {  // below one half: num < 2^127 <= 2^(sh-1)
+      q = 0;
+      return true;
+    }
+    quot = num >> sh;
+    rem = num & ((static_cast<U128>(1) << sh) - 1);
+    den = static_cast<U128>(1) << sh;
+  } else {
+    const U128 d10 = P10[-p];
+    if (e >= 0) {
+      if (e > 74) return false;
+      const U128 num = static_cast<U128>(m) << e;
+      quot = num / d10;
+      rem = num % d10;
+      den = d10;
+    } else {
+      if (-e > 63) return false;
+      den = d10 << (-e);
+      quot = m / den;
+      rem = m % den;
+    }
+  }
+  const U128 twice = rem << 1;  // rem < den < 2^127
+  if (twice > den || (twice == den && (quot & 1) != 0)) ++quot;
+  if ((quot >> 64) != 0) return false;
+  q = static_cast<std::uint64_t>(quot);
+  return true;
+}
+#endif
+
+// "%.*f" of ax >= 0 into buf; the length, or -1 when it does not fit.
+int fixed_text(char* buf, size_t size, double ax, int d) {
+#if KESTRA_EXACT_FAST
+  std::uint64_t q;
+  if (size >= 48 && scaled_round(ax, d, q)) {
+    char digits[24];
+    const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);
+    char* o = buf;
+    if (len <= d) {
+      *o++ = '0';
+      *o++ = '.';
+      std::memset(o, '0', static_cast<size_t>(d - len));
+      o += d - len;
+      std::memcpy(o, digits, static_cast<size_t>(len));
+      o += len;
+    } else {
+      std::memcpy(o, digits, static_cast<size_t>(len - d));
+      o += len - d;
+      if (d > 0) {
+        *o++ = '.';
+        std::memcpy(o, digits + len - d, static_cast<size_t>(d));
+        o += d;
+      }
+    }
+    return static_cast<int>(o - buf);
+  }
+#endif
+  const auto r = std::to_chars(buf, buf + size, ax, std::chars_format::fixed, d);
+  return r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : -1;
+}
+
+// The sig significant digits of "%.*e" (sig - 1 decimals) of ax > 0 into
+// digits (sig characters, 1 <= sig <= MAX_WIDTH) and the decimal exponent.
+bool sci_digits(double ax, int sig, char* digits, int& e10) {
+#if KESTRA_EXACT_FAST
+  const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(ax) >> 52);
+  if (sig <= 17 && biased > 0) {
+    // floor(log10(ax)) as a first guess; corrected below when it is off.
+    int est = ((biased - 1023) * 78913) >> 18;
+    if (est >= -25 && est <= 23 && ax >= P10_D[est + 25]) ++est;
+    for (int tries = 0; tries < 3; ++tries) {
+      std::uint64_t q;
+      if (!scaled_round(ax, sig - 1 - est, q)) break;
+      if (q >= P10[sig]) {
+        ++est;  // a larger exponent, or the rounding carried into one
+      } else if (q < P10[sig - 1]) {
+        --est;
+      } else {
+        std::to_chars(digits, digits + sig, q);
+        e10 = est;
+        return true;
+      }
+    }
+  }
+#endif
+  char buf[MAX_WIDTH + 32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
+  if (r.ec != std::errc()) return false;
+  const int n = static_cast<int>(r.ptr - buf);
+  // buf is "D.DDDDe+XX" (no point when sig is 1).
+  int nd = 0;
+  int i = 0;
+  for (; i < n && buf[i] != 'e'; ++i) {
+    if (is_digit(buf[i])) digits[nd++] = buf[i];
+  }
+  e10 = 0;
+  std::from_chars(buf + i + (buf[i + 1] == '+' ? 2 : 1), buf + n, e10);
+  return true;
 }
 
 double pow10_int(int n) {
@@ -344,8 +548,8 @@ void fixed_field(std::string& out, int w, int d, double x) {
   // digits can never fit. Both checks keep the buffer bounded.
   if (d + 1 > w || (w <= 300 && ax >= pow10_int(w))) return stars(out, w);
   char buf[MAX_WIDTH * 2 + 16];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d, ax);
-  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1) return stars(out, w);
+  int n = fixed_text(buf, sizeof buf - 1, ax, d);
+  if (n < 0) return stars(out, w);
   if (d == 0) buf[n++] = '.';
   bool zero = true;
   for (int i = 0; i < n; ++i) {
@@ -380,17 +584,8 @@ void exp_field(std::string& out, int w, int d, int k, double x) {
   if (x == 0.0) {
     std::memset(digits, '0', static_cast<size_t>(sig));
   } else {
-    char buf[MAX_WIDTH + 32];
-    const int n = std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(x));
-    if (n < 0 || n >= static_cast<int>(sizeof buf)) return stars(out, w);
-    // buf is "D.DDDDe+XX" (no point when sig is 1).
-    int nd = 0;
-    int i = 0;
-    for (; i < n && buf[i] != 'e'; ++i) {
-      if (is_digit(buf[i])) digits[nd++] = buf[i];
-    }
     int e10 = 0;
-    std::from_chars(buf + i + (buf[i + 1] == '+' ? 2 : 1), buf + n, e10);
+    if (!sci_digits(std::fabs(x), sig, digits, e10)) return stars(out, w);
     exponent = e10 + 1 - k;
   }
   const bool negative = std::signbit(x) && x != 0.0;
@@ -443,11 +638,9 @@ void general_field(std::string& out, int w, int d, int k, double x) {
   if (x == 0.0) {
     decimals = d - 1;
   } else {
-    char buf[MAX_WIDTH + 32];
-    const int n = std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(x));
-    const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(n)));
+    char digits[MAX_WIDTH + 8];
     int e10 = 0;
-    if (e) std::from_chars(e + (e[1] == '+' ? 2 : 1), buf + n, e10);
+    if (!sci_digits(std::fabs(x), d, digits, e10)) return stars(out, w);
     if (e10 < -1 || e10 > d - 1) return exp_field(out, w, d, k, x);
     decimals = d - (e10 + 1);
   }
@@ -524,17 +717,62 @@ void bad_format(std::string& out, std::string_view fmt, const char* what, size_t
   out.append(">\n");
 }
 
+// ---------------------------------------------------------------------------
+// The parsed formats of the recent calls. A call site passes the same text at
+// the same address every time, so the parse is looked up by the address and
+// length of the text and used when the stored copy of the text still matches
+// (a text built in a buffer that is later reused for another text is parsed
+// again). Per thread, so that threads writing at once share nothing.
+
+struct CACHED_PROGRAM {
+  const char* key = nullptr;
+  std::string text;
+  std::vector<NODE> nodes;
+  int revert = 0;
+};
+
+constexpr unsigned CACHE_BITS = 8;  // 256 call sites
+
+CACHED_PROGRAM& cache_slot(std::string_view fmt) {
+  thread_local std::array<CACHED_PROGRAM, 1u << CACHE_BITS> cache;
+  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(fmt.data()));
+  h = (h ^ (h >> 29) ^ fmt.size()) * 0x9E3779B97F4A7C15ULL;
+  return cache[static_cast<size_t>(h >> (64 - CACHE_BITS))];
+}
+
+bool matches(const CACHED_PROGRAM& c, std::string_view fmt) {
+  return c.key == fmt.data() && c.text.size() == fmt.size() &&
+         std::memcmp(c.text.data(), fmt.data(), fmt.size()) == 0;
+}
+
+bool execute(std::string& out, std::string_view fmt, const NODE* nodes, int count, int revert,
+             std::span<const FARG> args);
+
 }  // namespace
 
 bool FORMAT(std::string& out, std::string_view fmt, std::span<const FARG> args) {
-  PROGRAM prog;
-  PARSE_ERROR err;
-  if (!PARSER(fmt, prog).run(err)) {
-    bad_format(out, fmt, err.what, err.column);
-    return false;
+  CACHED_PROGRAM& slot = cache_slot(fmt);
+  if (!matches(slot, fmt)) {
+    PROGRAM prog;
+    PARSE_ERROR err;
+    if (!PARSER(fmt, prog).run(err)) {
+      bad_format(out, fmt, err.what, err.column);
+      return false;
+    }
+    slot.key = fmt.data();
+    slot.text.assign(fmt);
+    slot.nodes.assign(prog.nodes, prog.nodes + prog.count);
+    slot.revert = prog.revert;
   }
-  const NODE* nodes = prog.nodes;
-  const int last = prog.count - 1;  // the closing ')' of the format
+  return execute(out, fmt, slot.nodes.data(), static_cast<int>(slot.nodes.size()), slot.revert, args);
+}
+
+namespace {
+
+// Walks a parsed format with the values.
+bool execute(std::string& out, std::string_view fmt, const NODE* nodes, int count, int revert,
+             std::span<const FARG> args) {
+  const int last = count - 1;  // the closing ')' of the format
   struct FRAME {
     int open;
     int left;
@@ -611,7 +849,7 @@ bool FORMAT(std::string& out, std::string_view fmt, std::span<const FARG> args) 
         open_line = false;
         consumed = 0;
         depth = 0;
-        pc = prog.revert;
+        pc = revert;
         if (pc == 0) {
           pc = 1;
         } else {
@@ -626,6 +864,8 @@ done:
   return open_line;
 }
 
+}  // namespace
+
 std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args) {
   std::string out;
   FORMAT(out, fmt, std::span<const FARG>(args.begin(), args.size()));
@@ -633,14 +873,31 @@ std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args) {
 }
 
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args) {
+  if (!f) return;  // a file that is not open: nothing to format
   thread_local std::string buf;
   buf.clear();
+  const GUARDED guard(f, fmt);
   FORMAT(buf, fmt, args);
-  if (f && !buf.empty()) std::fwrite(buf.data(), 1, buf.size(), f);
+  if (!buf.empty()) std::fwrite(buf.data(), 1, buf.size(), f);
 }
 
-std::string LIST_LINE(std::span<const FARG> args) {
-  std::string out;
+void FORMAT_INT(std::string& out, int w, long long value) {
+  int_value(out, w < 0 ? 0 : w > MAX_WIDTH ? MAX_WIDTH : w, -1, value);
+}
+
+void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, double x) {
+  w = w < 1 ? 1 : w > MAX_WIDTH ? MAX_WIDTH : w;
+  if (d < 0) d = 0;
+  switch (descriptor) {
+    case 'F': return fixed_field(out, w, d, x);
+    case 'E': return exp_field(out, w, d, scale, x);
+    default: return general_field(out, w, d, scale, x);
+  }
+}
+
+namespace {
+
+void list_line(std::string& out, std::span<const FARG> args) {
   for (const FARG& a : args) {
     switch (a.kind) {
       case FARG::INT: int_value(out, 12, -1, a.i); break;
@@ -652,12 +909,35 @@ std::string LIST_LINE(std::span<const FARG> args) {
     }
   }
   out.push_back('\n');
+}
+
+}  // namespace
+
+std::string LIST_LINE(std::span<const FARG> args) {
+  std::string out;
+  list_line(out, args);
   return out;
 }
 
 void WRITE_LISTV(FILE* f, std::span<const FARG> args) {
-  const std::string line = LIST_LINE(args);
-  if (f) std::fwrite(line.data(), 1, line.size(), f);
+  if (!f) return;
+  const GUARDED guard(f, "list-directed");
+  thread_local std::string buf;
+  buf.clear();
+  list_line(buf, args);
+  std::fwrite(buf.data(), 1, buf.size(), f);
+}
+
+bool NON_FINITE_WRITTEN(NON_FINITE_WRITE* first) {
+  if (first != nullptr && g_note.seen) *first = g_note;
+  return g_note.seen;
+}
+
+void NON_FINITE_CLEAR() { g_note = NON_FINITE_WRITE{}; }
+
+void FORMAT_REAL_GUARDED(FILE* f, std::string& out, char descriptor, int w, int d, int scale, double x) {
+  const GUARDED guard(f, descriptor == 'E' ? std::string_view("(1P,E)") : std::string_view("(F)"));
+  FORMAT_REAL(out, descriptor, w, d, scale, x);
 }
 
 }  // namespace kestra

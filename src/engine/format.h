@@ -56,7 +56,14 @@ bool FORMAT(std::string& out, std::string_view fmt, std::span<const FARG> args);
 // Convenience for tests and one-off texts.
 std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args);
 
-// Writes one formatted write to a file.
+// One field without a format text, for writers that choose the descriptor
+// per value: appends exactly what Iw (FORMAT_INT; w = 0 is I0), or Fw.d,
+// Ew.d, Gw.d (descriptor 'F', 'E', 'G') under scale factor kP prints in a
+// format. w is taken into 1..255 (0..255 for I), d below 0 as 0.
+void FORMAT_INT(std::string& out, int w, long long value);
+void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, double x);
+
+// Writes one formatted write to a file; nothing when f is null.
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args);
 
 template <class... A>
@@ -64,6 +71,26 @@ inline void WRITE_F(FILE* f, std::string_view fmt, const A&... a) {
   const FARG list[] = {FARG(a)..., FARG(0)};  // trailing sentinel keeps the array non-empty
   WRITE_FV(f, fmt, std::span<const FARG>(list, sizeof...(A)));
 }
+
+// Guard of the file writers: no NaN or infinity is printed as a value. A
+// non-finite real handed to WRITE_F, WRITE_LIST or the line writers of
+// engine/writers.h is written as asterisks, and the first one is noted with
+// the file, the text of its line before it and the format. The run checks
+// the note (NON_FINITE_STOP, engine/report.h) and stops with its own status.
+// FORMAT into a string is not guarded: it prints NaN and Infinity.
+struct NON_FINITE_WRITE {
+  bool seen = false;
+  FILE* file = nullptr;
+  std::string line;    // the line's text before the value
+  std::string format;  // the format of the write
+};
+// True when a non-finite value was written since the last clear; *first
+// (when given) receives the note of the first one.
+bool NON_FINITE_WRITTEN(NON_FINITE_WRITE* first = nullptr);
+void NON_FINITE_CLEAR();
+// FORMAT_REAL appended to 'out' under the guard of file f, for writers that
+// put the text into the file themselves.
+void FORMAT_REAL_GUARDED(FILE* f, std::string& out, char descriptor, int w, int d, int scale, double x);
 
 // One list-directed line (see above), ended by a newline.
 void WRITE_LISTV(FILE* f, std::span<const FARG> args);

@@ -3,8 +3,12 @@
 // completion.
 #include "engine/ikestra.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "engine/format.h"
@@ -16,19 +20,26 @@ namespace kestra {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
   return s;
 }
 
 // Reads one line of at most 'width' characters (a longer one is cut).
-// Returns false at the end of the file.
+// Returns false at the end of the file. A line is taken as ended after
+// MAX_LINE_READ characters, so an endless stream without line ends cannot
+// hold the reader.
+constexpr std::size_t MAX_LINE_READ = 65536;
 bool read_fixed_line(FILE* f, std::size_t width, std::string& out) {
   out.clear();
   int c;
   bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
+  std::size_t taken = 0;
+  while (taken < MAX_LINE_READ && (c = std::fgetc(f)) != EOF) {
     any = true;
+    ++taken;
     if (c == '\n') break;
     if (out.size() < width) out.push_back(static_cast<char>(c == '\t' ? ' ' : c));
   }
@@ -69,33 +80,64 @@ int read_names(FILES& files, std::string& why) {
   return ST_OK;
 }
 
-const char* role_name(int role) {
-  switch (role) {
-    case F_INPUT: return "input data file";
-    case F_REPORT: return "report file";
-    case F_SUMMARY: return "summary file";
-    case F_PLOT: return "plot file";
-    case F_RUNTIME: return "runtime file";
-    case F_CASE_RESULTS: return "case results file";
-    case F_RESULTS_TABLE: return "results table file";
-    case F_AXIAL_CURVES: return "axial-torsion curve file";
-    case F_CAP_TRACE: return "cap iteration trace file";
-    case F_TZ_CURVES: return "t-z curve file";
-    case F_NODE_RESULTS: return "pile node results file";
-    case F_SUMMARY_SCRATCH: return "summary scratch file";
-    default: return "file";
+// Refuses, before any file is opened for writing, a Names.dat whose output
+// or scratch file (records 6 to 25 but the stop-request file, which is only
+// read) is the input data file, Names.dat itself or another output.
+int check_clashes(const FILES& files, std::string& why) {
+  const std::string names_file = "Names.dat";
+  const FILE_ID names_id = IDENTIFY_FILE(names_file);
+  FILE_ID id[NAMES_RECORDS + 1];
+  for (int rec = F_INPUT; rec <= NAMES_RECORDS; ++rec)
+    if (!files.name[rec].empty()) id[rec] = IDENTIFY_FILE(files.name[rec]);
+  for (int rec = F_REPORT; rec <= NAMES_RECORDS; ++rec) {
+    const std::string& name = files.name[rec];
+    if (rec == F_STOP_REQUEST || name.empty()) continue;
+    if (SAME_FILE(name, id[rec], names_file, names_id)) {
+      why = "Names.dat record " + std::to_string(rec) + " (" + RUN_FILE_ROLE_NAME(rec) + ") names \"" + name +
+            "\", which is Names.dat itself: every output must be a file of its own";
+      return ST_NAMES_FILE;
+    }
+    for (int other = F_INPUT; other < rec; ++other) {
+      if (other == F_STOP_REQUEST || files.name[other].empty()) continue;
+      if (!SAME_FILE(name, id[rec], files.name[other], id[other])) continue;
+      why = "Names.dat records " + std::to_string(other) + " (" + RUN_FILE_ROLE_NAME(other) + ", \"" +
+            files.name[other] + "\") and " + std::to_string(rec) + " (" + RUN_FILE_ROLE_NAME(rec) + ", \"" + name +
+            "\") name the same file: " +
+            (other == F_INPUT ? "the run would overwrite its input" : "every output must be a file of its own");
+      return ST_NAMES_FILE;
+    }
   }
+  return ST_OK;
 }
 
 // Opens one at-start file; an output file is emptied, the input only read.
-// Remembers the first failure.
-void open_role(RUN& run, int role, const char* mode, int& first_fail, int& fail_status) {
+// Remembers the first failure and its message.
+void open_role(RUN& run, int role, const char* mode, int& first_fail, int& fail_status, std::string& fail_text) {
   const std::string& name = run.files.name[role];
+  errno = 0;
   FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), mode);
+  const int err = errno;
+  std::string text;
+  if (!f) {
+    text = std::string("cannot ") + (role == F_INPUT ? "open the " : "create the ") + RUN_FILE_ROLE_NAME(role) +
+           " \"" + name + "\" (Names.dat record " + std::to_string(role) + ")" +
+           (name.empty() ? std::string(": the record is blank")
+                         : err ? std::string(": ") + std::strerror(err) : std::string());
+  } else if (role == F_SUMMARY_SCRATCH) {
+    // Read back at the end of the run: an endless stream would never end.
+    std::error_code ec;
+    if (fs::status(name, ec).type() != fs::file_type::regular) {
+      std::fclose(f);
+      f = nullptr;
+      text = std::string("the ") + RUN_FILE_ROLE_NAME(role) + " \"" + name + "\" (Names.dat record " +
+             std::to_string(role) + ") is read back by the run and must be a regular file";
+    }
+  }
   run.files.fp[role] = f;
   if (!f && first_fail == 0) {
     first_fail = role;
     fail_status = role == F_INPUT ? ST_INPUT_FILE : ST_OUTPUT_FILE;
+    fail_text = text;
   }
 }
 
@@ -125,14 +167,6 @@ void write_closing(RUN& run, int status) {
     for (int i = 0; i < n; ++i) WRITE_F(rt, "(1X,A)", lines[i]);
     COMMIT_RUNTIME(run);
   }
-  if (status == ST_STOPPED) {
-    for (int role : {F_REPORT, F_SUMMARY}) {
-      if (FILE* f = run.files[role]) {
-        WRITE_F(f, "(6X)");
-        WRITE_F(f, "(6X,'*** ANALYSIS STOPPED BY USER ***')");
-      }
-    }
-  }
 }
 
 void complete_summary(RUN& run) {
@@ -142,15 +176,57 @@ void complete_summary(RUN& run) {
   WRITE_F(sum, "(///)");
   MAIN_HEADING(sum, 0, 17, "SUMMARY FOR LOAD CASES AND COMBINATIONS ");
   if (!scratch) return;
-  std::fflush(scratch);
+  if (!FLUSH_RUN_FILE(run, F_SUMMARY_SCRATCH)) return;
+  // Copy what was written, no more.
+  const long end = std::ftell(scratch);
   std::rewind(scratch);
   std::string line;
-  while (read_fixed_line(scratch, 120, line)) {
+  while (end > 0 && std::ftell(scratch) < end && read_fixed_line(scratch, 120, line)) {
     line = rtrim(line);
     if (line.empty()) line.push_back(' ');
     std::fwrite(line.data(), 1, line.size(), sum);
     std::fputs(" \n", sum);
   }
+}
+
+// Steps 13 to 15 of every run that got its files open: the stop notes, the
+// summary completion, the check of every file, and last the closing message
+// of the runtime file, so that a failure found while closing the other
+// files still reaches it. A write failure replaces status 0 and 4 by
+// ST_OUTPUT_FILE; a run that failed otherwise keeps its code.
+int finish_run(RUN& run, int st) {
+  // An engine code that arrived without its message gets one.
+  if (st >= ST_NAMES_FILE && run.reported_status != st) {
+    const char* lines[3];
+    char unknown[48];
+    const int n = CLOSING_LINES(st, lines, unknown);
+    std::string text = "the run ends with status " + std::to_string(st);
+    if (n > 1) {
+      std::string_view why(lines[1]);
+      while (!why.empty() && why.front() == ' ') why.remove_prefix(1);
+      text += ": " + std::string(why);
+    }
+    FATAL(run, st, text);
+  }
+  if (st == ST_STOPPED) {
+    for (int role : {F_REPORT, F_SUMMARY}) {
+      if (FILE* f = run.files[role]) {
+        WRITE_F(f, "(6X)");
+        WRITE_F(f, "(6X,'*** ANALYSIS STOPPED BY USER ***')");
+      }
+    }
+  }
+  complete_summary(run);
+  for (int role = 1; role <= NAMES_RECORDS; ++role)
+    if (role != F_RUNTIME) CLOSE_RUN_FILE(run, role);
+  const int fst = CHECK_RUN_FILES(run);
+  if (fst != ST_OK && (st == ST_OK || st == ST_STOPPED)) st = fst;
+  run.status = st;
+  write_closing(run, st);
+  CLOSE_RUN_FILE(run, F_RUNTIME);
+  if (CHECK_RUN_FILES(run) != ST_OK && (st == ST_OK || st == ST_STOPPED)) st = ST_OUTPUT_FILE;
+  run.status = st;
+  return st;
 }
 
 }  // namespace
@@ -210,6 +286,20 @@ int CLOSING_LINES(int status, const char* (&lines)[3], char (&unknown)[48]) {
       lines[1] = "     CONVERGENCE ERROR, ";
       lines[2] = "     WHILE COMPUTING AXIAL FORCES ALONG PILE";
       return 3;
+    // This engine's own codes: the message naming the file, the record and
+    // what was expected stands above the closing lines.
+    case ST_NAMES_FILE: lines[1] = "    THE FILE NAME LIST Names.dat CANNOT BE USED"; return 2;
+    case ST_INPUT_FILE: lines[1] = "    THE INPUT DATA FILE CANNOT BE READ"; return 2;
+    case ST_OUTPUT_FILE: lines[1] = "    AN OUTPUT OR SCRATCH FILE CANNOT BE WRITTEN"; return 2;
+    case ST_DECK_END: lines[1] = "    INPUT DATA ENDS INSIDE A RECORD OR SECTION"; return 2;
+    case ST_DECK_KIND: lines[1] = "    INPUT DATA VALUE OF THE WRONG KIND"; return 2;
+    case ST_DECK_RANGE: lines[1] = "    INPUT DATA VALUE OUT OF RANGE"; return 2;
+    case ST_DECK_LIMIT: lines[1] = "    INPUT DATA COUNT ABOVE ITS LIMIT"; return 2;
+    case ST_DECK_REFERENCE: lines[1] = "    INPUT DATA REFERS TO AN ITEM THAT DOES NOT EXIST"; return 2;
+    case ST_BAD_PROPERTY: lines[1] = "    INPUT DATA PROPERTY WOULD DIVIDE BY ZERO"; return 2;
+    case ST_NON_FINITE: lines[1] = "    A COMPUTED RESULT IS NOT A FINITE NUMBER"; return 2;
+    case ST_SLAB_STOP: lines[1] = "    PLATE ANALYSIS OF THE FLEXIBLE CAP STOPPED"; return 2;
+    case ST_INTERNAL: lines[1] = "    INTERNAL FAILURE OF THE ENGINE"; return 2;
     default:
       std::snprintf(unknown, sizeof unknown, "    %d, UNKNOWN CODE", status);
       lines[1] = unknown;
@@ -238,6 +328,8 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   // 3. The file-name list.
   std::string why;
   int st = read_names(run.files, why);
+  // No file is opened for writing before the names are known to be apart.
+  if (st == ST_OK) st = check_clashes(run.files, why);
   if (st != ST_OK) {
     std::fprintf(stderr, "kestra: %s\n", why.c_str());
     return st;
@@ -245,21 +337,16 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   // 4.-6. The at-start files, in order. An output that cannot be created
   //    stops the run once the runtime file (if it could be) is open.
   int first_fail = 0, fail_status = ST_OK;
-  open_role(run, F_INPUT, "r", first_fail, fail_status);
+  std::string fail_text;
+  open_role(run, F_INPUT, "r", first_fail, fail_status, fail_text);
   for (int role : {F_REPORT, F_SUMMARY, F_PLOT, F_RUNTIME, F_CASE_RESULTS, F_RESULTS_TABLE, F_AXIAL_CURVES})
-    open_role(run, role, "w", first_fail, fail_status);
-  if (FILE* p = std::fopen(run.files.name[F_PROGRESS].c_str(), "w")) {
-    std::fputs(" - ANALYSIS STARTED\n\n", p);
-    std::fclose(p);
-  }
+    open_role(run, role, "w", first_fail, fail_status, fail_text);
+  PROGRESS(run, " - ANALYSIS STARTED\n");
   for (int role : {F_CAP_TRACE, F_TZ_CURVES, F_NODE_RESULTS})
-    open_role(run, role, "w", first_fail, fail_status);
-  open_role(run, F_SUMMARY_SCRATCH, "w+", first_fail, fail_status);
+    open_role(run, role, "w", first_fail, fail_status, fail_text);
+  open_role(run, F_SUMMARY_SCRATCH, "w+", first_fail, fail_status, fail_text);
   if (first_fail != 0) {
-    const std::string msg = std::string("cannot ") + (first_fail == F_INPUT ? "open the " : "create the ") +
-                            role_name(first_fail) + " \"" + run.files.name[first_fail] + "\" (Names.dat record " +
-                            std::to_string(first_fail) + ")";
-    FATAL(run, fail_status, msg);
+    FATAL(run, fail_status, fail_text);
     write_closing(run, fail_status);
     CLOSE_ALL(run);
     return fail_status;
@@ -296,19 +383,25 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   WRITE_DATE_BLOCK(run.files[F_SUMMARY], run.clock);
   // Run-wide values set after the date block.
   SET_ENTRY_VALUES(run);
-  // 11.-12. Input, echo and analysis.
-  st = READ_INPUT(run);
-  if (st == ST_OK) {
-    run.results.input_read = true;
-    st = check_only ? ECHO_TABLES(run) : ECHO_INPUT(run);
+  // Input, echo and analysis. Nothing thrown inside (memory exhausted by a
+  // large model, for one) leaves the run without its message and closing.
+  try {
+    st = READ_INPUT(run);
+    if (st == ST_OK) {
+      run.results.input_read = true;
+      st = check_only ? ECHO_TABLES(run) : ECHO_INPUT(run);
+    }
+  } catch (const std::bad_alloc&) {
+    st = FATAL(run, ST_INTERNAL, "out of memory: the model needs more memory than this computer can give");
+  } catch (const std::exception& e) {
+    st = FATAL(run, ST_INTERNAL, std::string("unexpected failure inside the engine: ") + e.what());
+  } catch (...) {
+    st = FATAL(run, ST_INTERNAL, "unexpected failure inside the engine");
   }
   st = RESULTS_FINISH(run, st);
   run.status = st;
   // 13.-15.
-  write_closing(run, st);
-  complete_summary(run);
-  CLOSE_ALL(run);
-  return st;
+  return finish_run(run, st);
 }
 
 }  // namespace kestra

@@ -76,6 +76,34 @@ inline constexpr int MAX_CURVE_DEFL = 25;
 // Generated pile-head curves: 19 points, the origin at point 10.
 inline constexpr int HEAD_CURVE_POINTS = 19;
 
+// Reals of the input data file: 0 or a magnitude from MIN_INPUT_REAL to
+// MAX_INPUT_REAL. The largest products the analysis forms from input values
+// (a modulus times an inertia over a small increment to the fourth power,
+// squares of loads and stiffnesses in the cap iteration) stay far inside the
+// range of a double; values beyond these are refused at input rather than
+// let overflow into infinities or NaNs in the results.
+inline constexpr double MAX_INPUT_REAL = 1.0E+20;
+inline constexpr double MIN_INPUT_REAL = 1.0E-20;
+// Identical piles a 2D row stands for (NO_OF_PILE): far more than any pile
+// group holds, small enough that the row's forces times the count cannot
+// overflow.
+inline constexpr int MAX_ROW_PILES = 100000;
+// Plate elements of a flexible cap along Y and along Z. The generated plate
+// deck has 3 n^2 + 4 n + 1 nodes for n x n elements: 188501 at 250, within
+// the node table of the plate deck (200000 nodes), so a mesh that passes the
+// input always fits the plate analysis's tables and memory.
+inline constexpr int MAX_SLAB_DIVISIONS = 250;
+// Segments along each pile of the curve data file (CURVE_FILE_MODE): ten
+// for every increment of the longest pile, bounding the file's size.
+inline constexpr int MAX_CURVE_SEGMENTS = 10 * MAX_INCREMENTS;
+// Load steps of one cap solution. LOAD_INCREMENT below MIN_LOAD_INCREMENT
+// is raised to it at input (with a warning), so a sound case takes at most
+// 1 / MIN_LOAD_INCREMENT steps; halvings of the increment after failed steps
+// add steps, and the cap solutions stop at MAX_LOAD_STEPS (counting retried
+// steps) with a warning, keeping the fraction of the load last solved.
+inline constexpr double MIN_LOAD_INCREMENT = 1.0E-3;
+inline constexpr int MAX_LOAD_STEPS = 5000;
+
 // Files of Names.dat and the longest name kept.
 inline constexpr int NAMES_RECORDS = 25;
 inline constexpr int NAME_LENGTH = 256;

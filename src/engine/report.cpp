@@ -1,5 +1,6 @@
 #include "engine/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,6 +140,7 @@ int FATAL(RUN& run, int status, std::string_view text) {
   }
   std::fprintf(stderr, "kestra: %.*s\n", static_cast<int>(text.size()), text.data());
   run.status = status;
+  run.reported_status = status;
   return status;
 }
 
@@ -149,7 +151,10 @@ void PROGRESS(RUN& run, std::string_view message) {
   if (!f) return;
   std::fwrite(message.data(), 1, message.size(), f);
   std::fputc('\n', f);
-  std::fclose(f);
+  errno = 0;
+  const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  const int err = errno;
+  if (std::fclose(f) != 0 || !ok) NOTE_FILE_FAULT(run, F_PROGRESS, ok ? errno : err);
 }
 
 bool STOP_REQUESTED(RUN& run) {
@@ -165,6 +170,29 @@ bool STOP_REQUESTED(RUN& run) {
     return true;
   }
   return false;
+}
+
+int NON_FINITE_STOP(RUN& run) {
+  NON_FINITE_WRITE note;
+  if (!NON_FINITE_WRITTEN(&note)) return ST_OK;
+  NON_FINITE_CLEAR();
+  std::string file = "an output file";
+  for (int role = 1; role <= NAMES_RECORDS; ++role)
+    if (note.file != nullptr && run.files.fp[role] == note.file) {
+      file = "\"" + run.files.name[role] + "\" (Names.dat record " + std::to_string(role) + ")";
+      break;
+    }
+  auto trimmed = [](std::string t) {
+    const size_t b = t.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    const size_t e = t.find_last_not_of(' ');
+    return t.substr(b, e - b + 1);
+  };
+  std::string where = trimmed(note.line);
+  where = where.empty() ? "at the start of a line" : "after \"" + where + "\"";
+  return FATAL(run, ST_NON_FINITE,
+               "A COMPUTED VALUE IS NOT A FINITE NUMBER (NAN OR INFINITY): WRITTEN AS ASTERISKS TO " + file + " " +
+                   where + " (FORMAT " + trimmed(note.format) + "); THE RUN STOPS");
 }
 
 }  // namespace kestra

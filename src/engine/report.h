@@ -48,8 +48,15 @@ void WARN_BOTH(RUN& run, std::string_view text);
 // the status and returns it.
 int FATAL(RUN& run, int status, std::string_view text);
 
+// The guard of the file writers (engine/format.h): when a NaN or an
+// infinity was written (as asterisks) since the last check, writes a fatal
+// message naming the file, the line and the format, clears the note and
+// returns ST_NON_FINITE; otherwise returns 0.
+int NON_FINITE_STOP(RUN& run);
+
 // Progress file: rewritten whole with one message (silently skipped when
-// it cannot be opened).
+// it cannot be opened; a failed write of an opened one is kept as a file
+// failure of the run, see CHECK_RUN_FILES).
 void PROGRESS(RUN& run, std::string_view message);
 // Stop-request file: opened, one free-form integer read, closed. True when
 // the integer is 1 (then status 4 is stored).

@@ -1,6 +1,6 @@
-// The piecewise line writers. Numeric fields go through the formatter with a
-// format text built for the call, so that they print exactly like the same
-// field in a whole-line format.
+// The piecewise line writers. Numeric fields go through the formatter's field
+// conversion with the descriptor chosen for the value, so that they print
+// exactly like the same field in a whole-line format.
 #include "engine/writers.h"
 
 #include <cmath>
@@ -87,29 +87,23 @@ void WRITE_BLANKS(FILE* f, int n) {
 }
 
 void WRITE_INT(FILE* f, int w, long long value) {
-  if (w < 0) w = 0;
-  if (w > MAX_FIELD) w = MAX_FIELD;
-  char fmt[24];
-  std::snprintf(fmt, sizeof fmt, "(I%d,$)", w);
-  const FARG arg(value);
+  if (!f) return;
   std::string& out = scratch();
-  FORMAT(out, fmt, std::span<const FARG>(&arg, 1));
+  FORMAT_INT(out, w, value);
   put(f, out);
 }
 
+// The chosen descriptor goes straight to the field conversion: the same
+// characters as the format "(1P,Ew.d,\\)" or "(Fw.m,\\)" of the choice.
 void WRITE_REAL(FILE* f, int w, int d, double x) {
+  if (!f) return;
   const REAL_CHOICE c = choose(w, d, x);
-  // The format of the call, as text: "(   1Fww.dd,\)" or "(1P,1Eww.dd,\)"
-  // in a blank-padded buffer.
-  char fmt[50];
-  std::memset(fmt, ' ', sizeof fmt);
-  char tmp[sizeof fmt + 1];
-  const int n = std::snprintf(tmp, sizeof tmp, c.scientific ? "(1P,1E%02d.%02d,\\)" : "(   1F%02d.%02d,\\)",
-                              c.w, c.decimals);
-  std::memcpy(fmt, tmp, static_cast<size_t>(n));
-  const FARG arg(c.value);
   std::string& out = scratch();
-  FORMAT(out, std::string_view(fmt, sizeof fmt), std::span<const FARG>(&arg, 1));
+  if (c.scientific) {
+    FORMAT_REAL_GUARDED(f, out, 'E', c.w, c.decimals, 1, c.value);
+  } else {
+    FORMAT_REAL_GUARDED(f, out, 'F', c.w, c.decimals, 0, c.value);
+  }
   put(f, out);
 }
 

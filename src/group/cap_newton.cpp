@@ -126,7 +126,12 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
   };
   out.pile_tol_used = s.pile_tol;
 
+  int attempts = 0;  // load steps tried, retried ones included
   while (tcur <= 1.0) {
+    if (s.max_steps > 0 && ++attempts > s.max_steps) {
+      model.step_ceiling(s.max_steps);
+      break;
+    }
     ++step;
     const double t = tcur;
     model.step_started(step, tcur, dtcur);

@@ -85,6 +85,7 @@ struct CAP_SETTINGS {
   double floor = 1.0e-12;     // absolute floor on the increment and step norms
   int late_from = 0;          // from this iteration on (0: never) the late floor applies
   double late_floor = 0.0;
+  int max_steps = 0;          // load steps tried (retries included) before the solution stops; 0: no limit
   int sound = 0;              // the rules above
   double arm = 1.0;           // characteristic length of the foundation (> 0)
   double pile_tol = 0.0;      // the given pile tolerance (0: not managed)
@@ -130,6 +131,7 @@ class CAP_MODEL {
                          const CAP_VEC& /*U*/, const CAP_EVALUATION&, const CAP_NORMS&) {}
   virtual void step_converged(double /*t*/, const CAP_VEC& /*U*/) {}
   virtual void abandoned() {}
+  virtual void step_ceiling(int /*max_steps*/) {}  // the load steps reached their limit
 };
 
 struct CAP_OUTCOME {

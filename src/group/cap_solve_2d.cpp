@@ -40,18 +40,9 @@ const double GROUND_THRESHOLD = double(-1.0E-6f);
 // anonymous temporary file. The file stays open between the two so that an
 // anonymous one keeps its content; close_fail_warnings ends it.
 
-void open_fail_warnings(RUN& run) {
-  FILE*& f = run.files.fp[F_FAIL_WARNINGS];
-  if (f) std::fclose(f);
-  const std::string& name = run.files.name[F_FAIL_WARNINGS];
-  f = name.empty() ? std::tmpfile() : std::fopen(name.c_str(), "w+");
-}
+void open_fail_warnings(RUN& run) { OPEN_RUN_FILE(run, F_FAIL_WARNINGS, "w+", true); }
 
-void close_fail_warnings(RUN& run) {
-  FILE*& f = run.files.fp[F_FAIL_WARNINGS];
-  if (f) std::fclose(f);
-  f = nullptr;
-}
+void close_fail_warnings(RUN& run) { CLOSE_RUN_FILE(run, F_FAIL_WARNINGS); }
 
 // One 256-character record of the scratch file, trailing blanks and the
 // newline removed. False at the end of the file.
@@ -72,12 +63,13 @@ bool read_record(FILE* f, std::string& line) {
 // pull-out warning, three lines each, to the report and the runtime file.
 void copy_fail_warnings(RUN& run) {
   FILE* f = run.files[F_FAIL_WARNINGS];
-  if (!f) return;
-  std::fflush(f);
+  if (!f || !FLUSH_RUN_FILE(run, F_FAIL_WARNINGS)) return;
+  // What was written, no more.
+  const long end = std::ftell(f);
   std::rewind(f);
   std::vector<std::string> lines;
   std::string line;
-  while (read_record(f, line)) lines.push_back(line);
+  while (end > 0 && std::ftell(f) < end && read_record(f, line)) lines.push_back(line);
   for (const char* kind : {"FAILURE IN BEARING", "FAILURE IN PULL OUT"}) {
     for (size_t k = 0; k < lines.size(); ++k) {
       if (lines[k].find(kind) == std::string::npos) continue;
@@ -423,18 +415,12 @@ int results_report_2d(RUN& run, const VEC3& U, CAP_REACTION_2D reaction) {
   }
   if (FILE* t = run.files[F_RESULTS_TABLE]) WRITE_F(t, "('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
-  FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
-  if (ext) std::fclose(ext);
-  const std::string& name = run.files.name[F_EXTREME_SCRATCH];
-  ext = name.empty() ? nullptr : std::fopen(name.c_str(), "w+");
+  OPEN_RUN_FILE(run, F_EXTREME_SCRATCH, "w+");
   an.PASS_FLAG = 1;
   VEC3 R{};
   const int st = reaction(run, U, R);
   an.PASS_FLAG = 0;
-  if (ext) {
-    std::fclose(ext);
-    ext = nullptr;
-  }
+  CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
   SUMMARY_PILE_TABLES(run);
   ++an.PRINTED;
   return st;
@@ -590,6 +576,11 @@ class CAP_MODEL_2D final : public CAP_MODEL {
     }
   }
 
+  void step_ceiling(int max_steps) override {
+    WARN_BOTH(run_, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(max_steps) +
+                        ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
+  }
+
   void abandoned() override {
     if (run_.store.an.OUTCOME == 2) return;
     for (FILE* f : {run_.files[F_REPORT], run_.files[F_RUNTIME]})
@@ -623,6 +614,7 @@ CAP_SETTINGS settings_2d(const STORE& store) {
   c.increment = cur.LOAD_INCREMENT;
   c.min_increment = cur.MIN_INCREMENT > 0.0 ? cur.MIN_INCREMENT : 1.0E-12;
   c.floor = CONVERGENCE_FLOOR;
+  c.max_steps = MAX_LOAD_STEPS;
   return c;
 }
 

@@ -234,29 +234,23 @@ std::string progress_text(std::string_view fmt, std::initializer_list<FARG> args
 
 // The failure-warnings scratch file, emptied for a new evaluation.
 FILE* reopen_warnings(RUN& run) {
-  FILE*& f = run.files.fp[F_FAIL_WARNINGS];
-  if (f) std::fclose(f);
-  const std::string& name = run.files.name[F_FAIL_WARNINGS];
-  f = name.empty() ? std::tmpfile() : std::fopen(name.c_str(), "w+");
-  return f;
+  OPEN_RUN_FILE(run, F_FAIL_WARNINGS, "w+", true);
+  return run.files.fp[F_FAIL_WARNINGS];
 }
 
-void close_warnings(RUN& run) {
-  FILE*& f = run.files.fp[F_FAIL_WARNINGS];
-  if (f) std::fclose(f);
-  f = nullptr;
-}
+void close_warnings(RUN& run) { CLOSE_RUN_FILE(run, F_FAIL_WARNINGS); }
 
 // Copies the recorded warnings of one kind (three lines each) to the report
 // and the runtime file.
 void copy_warnings(RUN& run, const char* kind) {
   FILE* f = run.files[F_FAIL_WARNINGS];
-  if (!f) return;
-  std::fflush(f);
+  if (!f || !FLUSH_RUN_FILE(run, F_FAIL_WARNINGS)) return;
+  // What was written, no more.
+  const long end = std::ftell(f);
   std::rewind(f);
   char line[3][258];
   auto get = [&](char* b) {
-    if (!std::fgets(b, 258, f)) return false;
+    if (end <= 0 || std::ftell(f) >= end || !std::fgets(b, 258, f)) return false;
     std::size_t n = std::strlen(b);
     while (n && (b[n - 1] == '\n' || b[n - 1] == '\r')) b[--n] = 0;
     return true;
@@ -448,6 +442,11 @@ class CAP_MODEL_3D final : public CAP_MODEL {
     RESULTS_STEP(run_, t, &q[1], &U[1], 6);
   }
 
+  void step_ceiling(int max_steps) override {
+    WARN_BOTH(run_, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(max_steps) +
+                        ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
+  }
+
   void abandoned() override {
     if (run_.store.an.OUTCOME == 2) return;
     for (FILE* out : {run_.files[F_REPORT], run_.files[F_RUNTIME]})
@@ -480,6 +479,7 @@ CAP_SETTINGS settings_3d(const STORE& store) {
   s.floor = 1.0E-12;
   s.late_from = 41;
   s.late_floor = 1.0E-8;
+  s.max_steps = MAX_LOAD_STEPS;
   return s;
 }
 

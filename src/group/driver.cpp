@@ -60,18 +60,9 @@ int solve_cap(RUN& run, int kind) {
   return CAP_SOLVE_2D(run, kind, flag, load, disp);
 }
 
-void close_role(RUN& run, int role) {
-  if (run.files.fp[role]) {
-    std::fclose(run.files.fp[role]);
-    run.files.fp[role] = nullptr;
-  }
-}
+void close_role(RUN& run, int role) { CLOSE_RUN_FILE(run, role); }
 
-void open_role(RUN& run, int role) {
-  close_role(run, role);
-  const std::string& name = run.files.name[role];
-  if (!name.empty()) run.files.fp[role] = std::fopen(name.c_str(), "w");
-}
+void open_role(RUN& run, int role) { OPEN_RUN_FILE(run, role, "w"); }
 
 // Progress and the stop check. Returns true on a stop request.
 bool progress_and_stop(RUN& run, std::string_view fmt, int m, int n) {
@@ -140,6 +131,8 @@ int RUN_DRIVER(RUN& run) {
   }
   an.PRINTED = 0;
   open_role(run, F_FOUND_STIFFNESS);
+  // The input echo is written: a file that failed ends the run here.
+  if (const int fst = CHECK_RUN_FILES(run); fst != ST_OK) return failed(run, fst);
 
   // Load cases.
   an.IN_COMBINATIONS = 0;
@@ -214,11 +207,13 @@ int RUN_DRIVER(RUN& run) {
     int st = solve_cap(run, 0);
     close_role(run, F_PILE_STIFFNESS);
     if (st == ST_STOPPED) return stopped(run);
+    if (st == ST_OK) st = NON_FINITE_STOP(run);
     if (st != ST_OK) return failed(run, st);
     // Finished; stop check.
     std::string done = FORMAT("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/,/)", {m, ld.NLC});
     if (rt) WRITE_F(rt, "('     ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/,/)", m, ld.NLC);
     COMMIT_RUNTIME(run);
+    if (const int fst = CHECK_RUN_FILES(run); fst != ST_OK) return failed(run, fst);
     if (!done.empty() && done.back() == '\n') done.pop_back();
     PROGRESS(run, done);
     if (STOP_REQUESTED(run)) return stopped(run);
@@ -275,11 +270,13 @@ int RUN_DRIVER(RUN& run) {
     if (FILE* c = run.files[F_CASE_RESULTS]) WRITE_F(c, "(6X,'ANALYSIS DUE TO TOTAL LOAD')");
     int st = solve_cap(run, 1);
     if (st == ST_STOPPED) return stopped(run);
+    if (st == ST_OK) st = NON_FINITE_STOP(run);
     if (st != ST_OK) return failed(run, st);
     // Finished; stop check.
     std::string done = FORMAT("('- ANALYSIS FOR LOAD COMB. ',I3,'/',I3,' FINISHED',/,/)", {j, ld.NCOMB});
     if (rt) WRITE_F(rt, "('     ANALYSIS FOR LOAD COMB. ',I3,'/',I3,' FINISHED',/,/)", j, ld.NCOMB);
     COMMIT_RUNTIME(run);
+    if (const int fst = CHECK_RUN_FILES(run); fst != ST_OK) return failed(run, fst);
     if (!done.empty() && done.back() == '\n') done.pop_back();
     PROGRESS(run, done);
     if (STOP_REQUESTED(run)) return stopped(run);

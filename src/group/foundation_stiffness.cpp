@@ -71,19 +71,11 @@ struct HISTORY {
 
 // The pile stiffness file reopened and emptied, its "LOAD CASE" line.
 void open_pile_stiffness(RUN& run, int m) {
-  FILE*& ps = run.files.fp[F_PILE_STIFFNESS];
-  if (ps) std::fclose(ps);
-  ps = nullptr;
-  const std::string& name = run.files.name[F_PILE_STIFFNESS];
-  if (!name.empty()) ps = std::fopen(name.c_str(), "w");
-  if (ps) WRITE_F(ps, "('LOAD CASE : ',I5)", m);
+  OPEN_RUN_FILE(run, F_PILE_STIFFNESS, "w");
+  if (FILE* ps = run.files[F_PILE_STIFFNESS]) WRITE_F(ps, "('LOAD CASE : ',I5)", m);
 }
 
-void close_pile_stiffness(RUN& run) {
-  FILE*& ps = run.files.fp[F_PILE_STIFFNESS];
-  if (ps) std::fclose(ps);
-  ps = nullptr;
-}
+void close_pile_stiffness(RUN& run) { CLOSE_RUN_FILE(run, F_PILE_STIFFNESS); }
 
 // ---- linearised pile models -------------------------------------------
 
@@ -690,10 +682,7 @@ int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6&
     }
   }
   // 4. The equivalent-stiffness pass over the piles.
-  FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
-  if (ext) std::fclose(ext);
-  ext = run.files.name[F_EXTREME_SCRATCH].empty() ? nullptr
-                                                  : std::fopen(run.files.name[F_EXTREME_SCRATCH].c_str(), "w+");
+  OPEN_RUN_FILE(run, F_EXTREME_SCRATCH, "w+");
   an.PASS_FLAG = 2;
   int status = ST_OK;
   if (s.ctl.ANALYSIS_TYPE == 3) {
@@ -707,10 +696,7 @@ int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6&
     status = CAP_RESISTANCE_2D(run, U, R);
   }
   an.PASS_FLAG = 0;
-  if (ext) {
-    std::fclose(ext);
-    ext = nullptr;
-  }
+  CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
   if (status != ST_OK) return status;
   // 5.
   if (cr) WRITE_F(cr, "('    1 ANALYSIS COMPLETED')");

@@ -27,18 +27,11 @@ int ndof_of(const RUN& run) { return run.store.ctl.ANALYSIS_TYPE == 3 ? 6 : 3; }
 // A scratch file emptied for writing and reading back: the named file, or
 // an anonymous one when the run has no name for it.
 FILE* reopen_scratch(RUN& run, int role) {
-  FILE*& f = run.files.fp[role];
-  if (f) std::fclose(f);
-  const std::string& name = run.files.name[role];
-  f = name.empty() ? std::tmpfile() : std::fopen(name.c_str(), "w+");
-  return f;
+  OPEN_RUN_FILE(run, role, "w+", true);
+  return run.files.fp[role];
 }
 
-void close_scratch(RUN& run, int role) {
-  FILE*& f = run.files.fp[role];
-  if (f) std::fclose(f);
-  f = nullptr;
-}
+void close_scratch(RUN& run, int role) { CLOSE_RUN_FILE(run, role); }
 
 // One scratch record: an integer and n reals.
 void write_record(FILE* f, int k, const double* v, int n) {
@@ -109,8 +102,7 @@ void pass_tables(RUN& run, int i) {
   const int n = ndof_of(run);
   const UNITS u = units_of(run);
   FILE* disp = run.files[F_DISP_SCRATCH];
-  if (!disp) return;
-  std::fflush(disp);
+  if (!disp || !FLUSH_RUN_FILE(run, F_DISP_SCRATCH)) return;
   // Rows: per level the displacement record and the flexibility record.
   struct ROW {
     int k = 0;
@@ -209,10 +201,8 @@ void stiffness_matrices(RUN& run) {
   // record per level, passes in order.
   double flex[MAX_STIFF_LEVELS + 1][7][7] = {};
   FILE* fs = run.files[F_FLEX_SCRATCH];
-  if (fs) {
-    std::fflush(fs);
-    std::rewind(fs);
-  }
+  if (fs && !FLUSH_RUN_FILE(run, F_FLEX_SCRATCH)) fs = nullptr;
+  if (fs) std::rewind(fs);
   for (int i = 1; i <= n; ++i) {
     if (an.STIFF_SKIPPED[i]) continue;
     for (int k = 1; k <= nl; ++k) {
@@ -375,15 +365,10 @@ int STIFFNESS_PASS(RUN& run, int m, int p) {
 }
 
 int STIFFNESS_SOLVE_CAP(RUN& run, int m) {
-  FILE*& ps = run.files.fp[F_PILE_STIFFNESS];
-  if (ps) std::fclose(ps);
-  ps = nullptr;
-  const std::string& name = run.files.name[F_PILE_STIFFNESS];
-  if (!name.empty()) ps = std::fopen(name.c_str(), "w");
-  if (ps) WRITE_F(ps, "('LOAD CASE : ',I5)", m);
+  OPEN_RUN_FILE(run, F_PILE_STIFFNESS, "w");
+  if (FILE* ps = run.files[F_PILE_STIFFNESS]) WRITE_F(ps, "('LOAD CASE : ',I5)", m);
   const int st = STIFFNESS_CAP_SOLUTION(run);
-  if (ps) std::fclose(ps);
-  ps = nullptr;
+  CLOSE_RUN_FILE(run, F_PILE_STIFFNESS);
   return st;
 }
 

@@ -36,9 +36,11 @@ int ECHO_TABLES(RUN& run) {
 }
 
 int ECHO_INPUT(RUN& run) {
-  const int st = ECHO_TABLES(run);
+  int st = ECHO_TABLES(run);
+  if (st == ST_OK) st = NON_FINITE_STOP(run);
   if (st) return st;
-  return RUN_DRIVER(run);
+  st = RUN_DRIVER(run);
+  return st ? st : NON_FINITE_STOP(run);
 }
 
 }  // namespace kestra

@@ -56,6 +56,7 @@ struct DIST_LOAD {
   double FACTOR_Y = 0.0;
   int SET_Z = 0;
   double FACTOR_Z = 0.0;
+  int LINE = 0;  // the deck line of the record, for messages of later checks
 };
 
 // The control parameters that a load case and a load combination share; the

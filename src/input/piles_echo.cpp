@@ -39,21 +39,38 @@ std::string count_text(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Where a record holding a reference was read: file, line and section,
+// or the section's name alone when the line is not known.
+std::string place(const RUN& run, int line, const std::string& section, const char* fallback) {
+  const std::string at = run.places.AT(line, section.empty() ? std::string(fallback) : section);
+  return at.empty() ? std::string(fallback) + ": " : at;
+}
+
+std::string group_place(const RUN& run, int g) {
+  const int line = g >= 1 && g <= MAX_PILE_ENTRIES ? run.places.group_line[g] : 0;
+  return place(run, line, run.places.group_section, "ARRANGEMENT OF PILE GROUPS");
+}
+
+std::string section_place(const RUN& run, int prop, int sect) {
+  const int line =
+      prop >= 1 && prop <= MAX_PROPERTIES && sect >= 1 && sect <= MAX_SECTIONS ? run.places.section_line[prop][sect] : 0;
+  return place(run, line, run.places.property_section, "PILE PROPERTIES");
+}
+
 // A group's reference to a set of a later section. 'available' is the
 // number of sets read for this run.
-int check_group_set(RUN& run, const std::string& group, const char* item, int number, const char* set_name,
+int check_group_set(RUN& run, int g, const std::string& group, const char* item, int number, const char* set_name,
                     int available, const std::string& given) {
   if (number <= available) return ST_OK;
-  return reference_fault(run, "ARRANGEMENT OF PILE GROUPS: " + group + " refers to " + set_name + " " +
-                                  std::to_string(number) + " (" + item + "), which does not exist (" + given + ")");
+  return reference_fault(run, group_place(run, g) + group + " refers to " + set_name + " " + std::to_string(number) +
+                                  " (" + item + "), which does not exist (" + given + ")");
 }
 
 // A pile section's reference to a moment-curvature set, which must hold at
 // least one curve of at least two points for the secant rigidity.
-int check_mc_reference(RUN& run, const std::string& sect, const char* item, int set) {
+int check_mc_reference(RUN& run, const std::string& where, const std::string& sect, const char* item, int set) {
   const PILE_DATA& p = run.store.piles;
-  const std::string head = "PILE PROPERTIES: " + sect + " refers to moment-curvature set " + std::to_string(set) +
-                           " (" + item + ")";
+  const std::string head = where + sect + " refers to moment-curvature set " + std::to_string(set) + " (" + item + ")";
   if (set < 1 || set > p.NMCSETS)
     return reference_fault(run, head + ", which does not exist (" +
                                     count_text(p.NMCSETS, "moment-curvature set", "moment-curvature sets") + " given)");
@@ -79,27 +96,27 @@ int check_references(RUN& run) {
   for (int g = 1; g <= p.NPILES; ++g) {
     const std::string group = (three_d ? "pile " : "group ") + std::to_string(g);
     if (p.PILE_PROP[g] < 1 || p.PILE_PROP[g] > p.NPROP)
-      return reference_fault(run, "ARRANGEMENT OF PILE GROUPS: " + group + " refers to pile property set " +
+      return reference_fault(run, group_place(run, g) + group + " refers to pile property set " +
                                       std::to_string(p.PILE_PROP[g]) + " (PILE_PROP), which does not exist (" +
                                       count_text(p.NPROP, "property set", "property sets") + " given)");
     if (c.USER_PY >= 1 && p.PY_SET[g] >= 1) {
       const int n = c.USER_PY == 1 ? soil.NPYSETS : 0;
       const std::string given = c.USER_PY == 1 ? count_text(n, "user p-y curve set", "user p-y curve sets") + " given"
                                                : "USER_PY is " + std::to_string(c.USER_PY) + ": no user p-y curves are read";
-      if ((st = check_group_set(run, group, "PY_SET", p.PY_SET[g], "p-y curve set", n, given))) return st;
+      if ((st = check_group_set(run, g, group, "PY_SET", p.PY_SET[g], "p-y curve set", n, given))) return st;
     }
     if (c.USER_LS == 1 && p.LS_SET[g] >= 1 &&
-        (st = check_group_set(run, group, "LS_SET", p.LS_SET[g], "load-settlement curve", soil.NLSCURVES,
+        (st = check_group_set(run, g, group, "LS_SET", p.LS_SET[g], "load-settlement curve", soil.NLSCURVES,
                               count_text(soil.NLSCURVES, "user load-settlement curve", "user load-settlement curves") +
                                   " given")))
       return st;
     if (three_d && c.USER_TR == 1 && p.TR_SET[g] >= 1 &&
-        (st = check_group_set(run, group, "TR_SET", p.TR_SET[g], "torque-rotation curve", soil.NTRCURVES,
+        (st = check_group_set(run, g, group, "TR_SET", p.TR_SET[g], "torque-rotation curve", soil.NTRCURVES,
                               count_text(soil.NTRCURVES, "user torque-rotation curve", "user torque-rotation curves") +
                                   " given")))
       return st;
     if (c.DEPTH_FACTORS == 1 && p.RFL_SET[g] >= 1 &&
-        (st = check_group_set(run, group, "RFL_SET", p.RFL_SET[g], "reduction-factor set", soil.NRFSETS,
+        (st = check_group_set(run, g, group, "RFL_SET", p.RFL_SET[g], "reduction-factor set", soil.NRFSETS,
                               count_text(soil.NRFSETS, "reduction-factor set", "reduction-factor sets") + " given")))
       return st;
   }
@@ -108,13 +125,14 @@ int check_references(RUN& run) {
     for (int k = 1; k <= pr.NSECT; ++k) {
       const PILE_SECTION& sc = pr.SECT[k];
       const std::string sect = "property set " + std::to_string(i) + ", pile section " + std::to_string(k);
+      const std::string where = section_place(run, i, k);
       if (sc.CROSS_SECT < 1 || sc.CROSS_SECT > p.NXSEC)
-        return reference_fault(run, "PILE PROPERTIES: " + sect + " refers to cross section " +
+        return reference_fault(run, where + sect + " refers to cross section " +
                                         std::to_string(sc.CROSS_SECT) + " (CROSS_SECT), which does not exist (" +
                                         count_text(p.NXSEC, "cross section", "cross sections") + " given)");
       if (c.NLEI_OPTION == 1) {
-        if ((st = check_mc_reference(run, sect, "SET_NLEI_Y", sc.SET_NLEI_Y))) return st;
-        if (three_d && (st = check_mc_reference(run, sect, "SET_NLEI_Z", sc.SET_NLEI_Z))) return st;
+        if ((st = check_mc_reference(run, where, sect, "SET_NLEI_Y", sc.SET_NLEI_Y))) return st;
+        if (three_d && (st = check_mc_reference(run, where, sect, "SET_NLEI_Z", sc.SET_NLEI_Z))) return st;
       }
     }
   }

@@ -15,6 +15,8 @@
 namespace kestra {
 
 void SET_ENTRY_VALUES(RUN& run) {
+  // A non-finite value written before this run is no fault of it.
+  NON_FINITE_CLEAR();
   RUNWIDE& rw = run.store.rw;
   rw.PI = static_cast<double>(3.14159f);
   rw.SMALL_14 = 1.0E-14;
@@ -24,11 +26,48 @@ void SET_ENTRY_VALUES(RUN& run) {
   PILE_DATA_DEFAULTS(run.store.piles);
 }
 
+namespace {
+
+// A line of numbers only (free-form separators, D exponents, r*c repeats):
+// a data record where a section header belongs.
+bool looks_like_data(std::string_view line) {
+  int tokens = 0;
+  bool in = false, digit = false;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const char c = i < line.size() ? line[i] : ' ';
+    if (c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r') {
+      if (in) {
+        if (!digit) return false;
+        ++tokens;
+      }
+      in = digit = false;
+      continue;
+    }
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c == '\0' || !std::strchr("+-.EeDd*", c))
+      return false;
+    in = true;
+  }
+  return tokens > 0;
+}
+
+}  // namespace
+
 int READ_HEADER(RUN& run, DECK& deck, const char* section_name) {
   char header[81];
   deck.section = section_name;
   const int st = READ_TEXT(deck, header, 80, "the section header line");
   if (st != ST_OK) return DECK_FAIL(run, deck, st);
+  // A deleted header would make the section's first record its name.
+  if (looks_like_data(deck.line)) {
+    std::string found = deck.line.substr(0, 60);
+    for (char& c : found)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return DECK_FAIL(run, deck, ST_DECK_KIND,
+                     deck.file_label + ", line " + std::to_string(deck.line_no) + ": expected the header line of section \"" +
+                         section_name + "\", found the data line \"" + found + "\" (is the header line missing?)");
+  }
   WRITE_F(run.files[F_RUNTIME], "(5X,'READING ',A80)", std::string_view(header, 80));
   // Messages name the section by its header when it has one.
   std::string h(header, 80);
@@ -58,6 +97,28 @@ int CHECK_COUNT(RUN& run, DECK& deck, const char* item, int count, int limit, bo
 
 namespace {
 
+int value_fail(RUN& run, DECK& deck, const std::string& item, const std::string& value, const std::string& allowed) {
+  std::string where = deck.file_label + ", line " + std::to_string(deck.line_no);
+  if (!deck.section.empty()) where += ", section \"" + deck.section + "\"";
+  return DECK_FAIL(run, deck, ST_DECK_RANGE,
+                   where + ": " + item + " = " + value + " is out of range: allowed " + allowed);
+}
+
+}  // namespace
+
+int CHECK_VALUE(RUN& run, DECK& deck, const std::string& item, int value, bool ok, const std::string& allowed) {
+  return ok ? ST_OK : value_fail(run, deck, item, std::to_string(value), allowed);
+}
+
+int CHECK_VALUE(RUN& run, DECK& deck, const std::string& item, double value, bool ok, const std::string& allowed) {
+  if (ok) return ST_OK;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6G", value);
+  return value_fail(run, deck, item, buf, allowed);
+}
+
+namespace {
+
 int fail(RUN& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
 
 // Section 18: curve data file options.
@@ -68,6 +129,12 @@ int read_curve_options(RUN& run, DECK& deck) {
   st = READ_RECORD(deck, {ITEM(c.CURVE_FILE_MODE, "CURVE_FILE_MODE"), ITEM(c.CURVE_DEFL_OPTION, "CURVE_DEFL_OPTION"),
                           ITEM(c.CURVE_LIST2_OPTION, "CURVE_LIST2_OPTION")});
   if (st) return fail(run, deck, st);
+  // The mode is the number of segments along each pile at which curves are
+  // written: at least one.
+  if ((st = CHECK_VALUE(run, deck, "CURVE_FILE_MODE", c.CURVE_FILE_MODE,
+                        c.CURVE_FILE_MODE >= 1 && c.CURVE_FILE_MODE <= MAX_CURVE_SEGMENTS,
+                        "1 to " + std::to_string(MAX_CURVE_SEGMENTS))))
+    return st;
   if (c.CURVE_DEFL_OPTION == 1) {
     int n = 0;
     if ((st = READ_RECORD(deck, {ITEM(n, "NYPTS")}))) return fail(run, deck, st);
@@ -109,6 +176,9 @@ int READ_INPUT(RUN& run) {
   CONTROL& c = s.ctl;
   DECK deck;
   DECK_OPEN(deck, run.files[F_INPUT], "input file \"" + run.files.name[F_INPUT] + "\"");
+  run.places.file = deck.file_label;
+  deck.real_limit = MAX_INPUT_REAL;
+  deck.real_floor = MIN_INPUT_REAL;
 
   // 1. Title and version.
   deck.section = "TITLE";
@@ -138,6 +208,13 @@ int READ_INPUT(RUN& run) {
                      deck.file_label + ", line " + std::to_string(deck.line_no) +
                          ", section \"" + deck.section + "\": ANALYSIS_TYPE = " + std::to_string(c.ANALYSIS_TYPE) +
                          ", expected 2 (two-dimensional) or 3 (three-dimensional)");
+  if ((st = CHECK_VALUE(run, deck, "UNITS_SYSTEM", c.UNITS_SYSTEM, c.UNITS_SYSTEM >= 1 && c.UNITS_SYSTEM <= 3,
+                        "1 (English), 2 (SI) or 3 (any consistent units)")))
+    return st;
+  if ((st = CHECK_VALUE(run, deck, "SPACING_REDUCTION", c.SPACING_REDUCTION,
+                        c.SPACING_REDUCTION >= 0 && c.SPACING_REDUCTION <= 3, "0 to 3")))
+    return st;
+  if ((st = CHECK_VALUE(run, deck, "KPYOP", c.KPYOP, c.KPYOP >= -1 && c.KPYOP <= 1, "-1, 0 or 1"))) return st;
   c.USER_LS_PRESENT = c.USER_LS == 1;
   c.USER_PY_PRESENT = c.USER_PY >= 1;
   // Unit labels and result column headings belong between the control

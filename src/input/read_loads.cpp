@@ -55,6 +55,11 @@ void mend_controls(RUN& run, LOAD_CONTROLS& k, const std::string& owner) {
   if (!(k.LOAD_INCREMENT > 0.0 && k.LOAD_INCREMENT <= 1.0)) {
     WARN_BOTH(run, owner + ": LOAD_INCREMENT " + real_text(k.LOAD_INCREMENT) + " IS NOT IN (0,1], 1.0 IS USED");
     k.LOAD_INCREMENT = 1.0;
+  } else if (k.LOAD_INCREMENT < MIN_LOAD_INCREMENT) {
+    // The number of load steps is 1 / LOAD_INCREMENT: bounded here.
+    WARN_BOTH(run, owner + ": LOAD_INCREMENT " + real_text(k.LOAD_INCREMENT) + " IS BELOW " +
+                       real_text(MIN_LOAD_INCREMENT) + ", " + real_text(MIN_LOAD_INCREMENT) + " IS USED");
+    k.LOAD_INCREMENT = MIN_LOAD_INCREMENT;
   }
   if (!(k.MIN_INCREMENT > 0.0)) {
     WARN_BOTH(run, owner + ": MIN_INCREMENT " + real_text(k.MIN_INCREMENT) + " IS NOT ABOVE 0, " +
@@ -131,6 +136,12 @@ int read_one_case(RUN& run, DECK& deck, int i) {
                             ITEM(d.END_PILE, "END_PILE"), ITEM(d.INC_PILE, "INC_PILE"), ITEM(d.SET_Y, "SET_Y"),
                             ITEM(d.FACTOR_Y, "FACTOR_Y"), ITEM(d.SET_Z, "SET_Z"), ITEM(d.FACTOR_Z, "FACTOR_Z")});
     if (st) return fail(run, deck, st);
+    d.LINE = deck.line_no;
+    // A negative step would walk away from the range it was given with.
+    if ((st = CHECK_VALUE(run, deck, "INC_PILE of distributed load " + std::to_string(j) + " of load case " +
+                                         std::to_string(i),
+                          d.INC_PILE, d.INC_PILE >= 0, "0 or more")))
+      return st;
   }
 
   n = 0;

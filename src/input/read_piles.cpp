@@ -45,6 +45,27 @@ struct NAMES {
   }
 };
 
+constexpr const char* CONNECT_CODES = "1 (pinned), 2 (fixed) or 3 (elastically restrained)";
+
+bool connect_ok(int code) { return code >= 1 && code <= 3; }
+bool not_negative(double v) { return v >= 0.0; }
+
+// Every check of a list runs until the first failure.
+struct CHECKS {
+  RUN& run;
+  DECK& deck;
+  int st = ST_OK;
+  CHECKS& code(const std::string& item, int v, bool ok, const std::string& allowed) {
+    if (st == ST_OK) st = CHECK_VALUE(run, deck, item, v, ok, allowed);
+    return *this;
+  }
+  CHECKS& real(const std::string& item, double v, bool ok, const std::string& allowed) {
+    if (st == ST_OK) st = CHECK_VALUE(run, deck, item, v, ok, allowed);
+    return *this;
+  }
+  CHECKS& min0(const std::string& item, double v) { return real(item, v, not_negative(v), "0 or more"); }
+};
+
 // Clears the per-pile entries of group g (the multipliers keep their 1.0
 // defaults unless the group's record gives them).
 void clear_group(PILE_DATA& p, int g) {
@@ -63,13 +84,30 @@ int read_group_2d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
                               ITEM(p.PILE_PROP[g], n(2, "PILE_PROP", owner)), ITEM(p.PY_SET[g], n(3, "PY_SET", owner)),
                               ITEM(p.LS_SET[g], n(4, "LS_SET", owner)), ITEM(p.RFL_SET[g], n(5, "RFL_SET", owner))});
   if (st) return fail(run, deck, st);
+  run.places.group_line[g] = deck.line_no;
+  run.places.group_section = deck.section;
+  CHECKS chk{run, deck};
+  chk.code("CONNECT of " + owner, p.CONNECTY[g], connect_ok(p.CONNECTY[g]), CONNECT_CODES)
+      .code("NO_OF_PILE of " + owner, p.NO_OF_PILE[g], p.NO_OF_PILE[g] >= 1 && p.NO_OF_PILE[g] <= MAX_ROW_PILES,
+            "1 to " + std::to_string(MAX_ROW_PILES));
+  if (chk.st) return chk.st;
   st = READ_RECORD(deck, {ITEM(p.SPY[g], n(0, "SPRING", owner)), ITEM(p.ROW_SPACING[g], n(1, "ROW_SPACING", owner)),
                           ITEM(p.P_FACTOR[g], n(2, "P_FACTOR", owner)), ITEM(p.Y_FACTOR[g], n(3, "Y_FACTOR", owner)),
                           ITEM(p.AXIAL_FACTOR[g], n(4, "AXIAL_FACTOR", owner))});
   if (st) return fail(run, deck, st);
+  chk.min0("SPRING of " + owner, p.SPY[g])
+      .min0("ROW_SPACING of " + owner, p.ROW_SPACING[g])
+      .min0("P_FACTOR of " + owner, p.P_FACTOR[g])
+      .min0("Y_FACTOR of " + owner, p.Y_FACTOR[g]);
+  if (chk.st) return chk.st;
   st = READ_RECORD(deck, {ITEM(p.PILE_X[g], n(0, "VERT", owner)), ITEM(p.PILE_Y[g], n(1, "HOR", owner)),
                           ITEM(p.ALPHA_DEG[g], n(2, "BATTER", owner)), ITEM(p.GROUND[g], n(3, "GROUND", owner))});
-  return fail(run, deck, st);
+  if (st) return fail(run, deck, st);
+  // A batter of 90 degrees or more lays the pile flat: the slope tan(batter)
+  // of the row is infinite.
+  return chk.real("BATTER of " + owner, p.ALPHA_DEG[g], p.ALPHA_DEG[g] > -90.0 && p.ALPHA_DEG[g] < 90.0,
+                  "above -90 and below 90 (degrees)")
+      .st;
 }
 
 int read_group_3d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
@@ -81,16 +119,50 @@ int read_group_3d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
                               ITEM(p.LS_SET[g], n(4, "LS_SET", owner)), ITEM(p.TR_SET[g], n(5, "TR_SET", owner)),
                               ITEM(p.RFL_SET[g], n(6, "RFL_SET", owner)), ITEM(unused, n(7, "the eighth value", owner))});
   if (st) return fail(run, deck, st);
+  run.places.group_line[g] = deck.line_no;
+  run.places.group_section = deck.section;
+  CHECKS chk{run, deck};
+  chk.code("CONNECTY of " + owner, p.CONNECTY[g], connect_ok(p.CONNECTY[g]), CONNECT_CODES)
+      .code("CONNECTZ of " + owner, p.CONNECTZ[g], connect_ok(p.CONNECTZ[g]), CONNECT_CODES);
+  if (chk.st) return chk.st;
   st = READ_RECORD(deck, {ITEM(p.SPY[g], n(0, "SPY", owner)), ITEM(p.SPZ[g], n(1, "SPZ", owner)),
                           ITEM(p.P_FACTOR_Y[g], n(2, "P_FACTOR_Y", owner)), ITEM(p.Y_FACTOR_Y[g], n(3, "Y_FACTOR_Y", owner)),
                           ITEM(p.P_FACTOR_Z[g], n(4, "P_FACTOR_Z", owner)), ITEM(p.Y_FACTOR_Z[g], n(5, "Y_FACTOR_Z", owner)),
                           ITEM(p.AXIAL_FACTOR[g], n(6, "AXIAL_FACTOR", owner))});
   if (st) return fail(run, deck, st);
+  chk.min0("SPY of " + owner, p.SPY[g])
+      .min0("SPZ of " + owner, p.SPZ[g])
+      .min0("P_FACTOR_Y of " + owner, p.P_FACTOR_Y[g])
+      .min0("Y_FACTOR_Y of " + owner, p.Y_FACTOR_Y[g])
+      .min0("P_FACTOR_Z of " + owner, p.P_FACTOR_Z[g])
+      .min0("Y_FACTOR_Z of " + owner, p.Y_FACTOR_Z[g]);
+  if (chk.st) return chk.st;
   st = READ_RECORD(deck, {ITEM(p.PILE_X[g], n(0, "CORX", owner)), ITEM(p.PILE_Y[g], n(1, "CORY", owner)),
                           ITEM(p.PILE_Z[g], n(2, "CORZ", owner)), ITEM(p.ALPHA_DEG[g], n(3, "ALPHA", owner)),
                           ITEM(p.BETA_DEG[g], n(4, "BETA", owner)), ITEM(p.GROUND[g], n(5, "GROUND", owner))});
   if (st) return fail(run, deck, st);
   p.NO_OF_PILE[g] = 1;
+  return ST_OK;
+}
+
+// The pile ranges of the distributed loads, read before the arrangement:
+// INI_PILE and END_PILE (0: INI_PILE alone) must name piles that exist.
+int check_dload_piles(RUN& run, DECK& deck) {
+  const LOAD_DATA& L = run.store.loads;
+  const int npiles = run.store.piles.NPILES;
+  for (int c = 1; c <= L.NLC; ++c)
+    for (int k = 1; k <= L.CASE[c].NDIST; ++k) {
+      const DIST_LOAD& d = L.CASE[c].DIST[k];
+      const bool end_ok = d.END_PILE == 0 || (d.END_PILE >= 1 && d.END_PILE <= npiles);
+      if (d.INI_PILE >= 1 && d.INI_PILE <= npiles && end_ok) continue;
+      const bool ini_bad = !(d.INI_PILE >= 1 && d.INI_PILE <= npiles);
+      return DECK_FAIL(run, deck, ST_DECK_REFERENCE,
+                       deck.file_label + ", line " + std::to_string(d.LINE) + ", load case " + std::to_string(c) +
+                           ", distributed load " + std::to_string(k) + ": " + (ini_bad ? "INI_PILE" : "END_PILE") +
+                           " = " + std::to_string(ini_bad ? d.INI_PILE : d.END_PILE) +
+                           " refers to a pile that does not exist: the arrangement has NPILES = " +
+                           std::to_string(npiles) + " (allowed INI_PILE 1 to NPILES, END_PILE 0 or 1 to NPILES)");
+    }
   return ST_OK;
 }
 
@@ -108,6 +180,9 @@ int READ_PILE_CAP(RUN& run, DECK& deck) {
   st = READ_RECORD(deck, {ITEM(p.CAP_LENGTH, "CAP_LENGTH"), ITEM(p.CAP_WIDTH, "CAP_WIDTH"),
                           ITEM(p.CAP_THICKNESS, "CAP_THICKNESS")});
   if (st) return fail(run, deck, st);
+  CHECKS chk{run, deck};
+  if (chk.min0("CAP_LENGTH", p.CAP_LENGTH).min0("CAP_WIDTH", p.CAP_WIDTH).min0("CAP_THICKNESS", p.CAP_THICKNESS).st)
+    return chk.st;
   p.CAP_WIDTH_GIVEN = p.CAP_WIDTH;
 
   p.CAP_SPRINGS = p.CAP_MODEL = p.CAP_INCREMENTS = 0;
@@ -117,6 +192,7 @@ int READ_PILE_CAP(RUN& run, DECK& deck) {
                             ITEM(p.CAP_INCREMENTS, "CAP_INCREMENTS"), ITEM(p.K50, "K50"), ITEM(p.F_ULT, "F_ULT"),
                             ITEM(p.Y_MAX, "Y_MAX")});
     if (st) return fail(run, deck, st);
+    if (chk.min0("K50", p.K50).min0("F_ULT", p.F_ULT).min0("Y_MAX", p.Y_MAX).st) return chk.st;
   }
 
   p.SLAB_YC = p.SLAB_ZREF = p.SLAB_E = p.SLAB_NU = 0.0;
@@ -125,6 +201,12 @@ int READ_PILE_CAP(RUN& run, DECK& deck) {
     st = READ_RECORD(deck, {ITEM(p.SLAB_YC, "SLAB_YC"), ITEM(p.SLAB_ZREF, "SLAB_ZREF"), ITEM(p.SLAB_NY, "SLAB_NY"),
                             ITEM(p.SLAB_NZ, "SLAB_NZ"), ITEM(p.SLAB_E, "SLAB_E"), ITEM(p.SLAB_NU, "SLAB_NU")});
     if (st) return fail(run, deck, st);
+    // The plate mesh is bounded before anything is sized by it.
+    if ((st = CHECK_COUNT(run, deck, "SLAB_NY", p.SLAB_NY, MAX_SLAB_DIVISIONS))) return st;
+    if ((st = CHECK_COUNT(run, deck, "SLAB_NZ", p.SLAB_NZ, MAX_SLAB_DIVISIONS))) return st;
+    const std::string one_up = "1 to " + std::to_string(MAX_SLAB_DIVISIONS);
+    if (chk.code("SLAB_NY", p.SLAB_NY, p.SLAB_NY >= 1, one_up).code("SLAB_NZ", p.SLAB_NZ, p.SLAB_NZ >= 1, one_up).st)
+      return chk.st;
   }
   return ST_OK;
 }
@@ -145,7 +227,7 @@ int READ_ARRANGEMENT(RUN& run, DECK& deck) {
     st = three_d ? read_group_3d(run, deck, p, g) : read_group_2d(run, deck, p, g);
     if (st) return st;
   }
-  return ST_OK;
+  return check_dload_piles(run, deck);
 }
 
 // Section 8: NPROP, then per property set the counts record, the pile record
@@ -182,6 +264,11 @@ int READ_PILE_PROPERTIES(RUN& run, DECK& deck) {
       return DECK_FAIL(run, deck, ST_BAD_PROPERTY,
                        where(deck) + "LENGTH of " + owner + " is not positive; the pile has no length to divide");
     pr.INC = inc;
+    CHECKS chk{run, deck};
+    if (chk.code(std::string("PILE_TYPE of ") + owner, pr.PILE_TYPE, pr.PILE_TYPE == 1 || pr.PILE_TYPE == 2,
+                 "1 (driven pile) or 2 (drilled shaft)")
+            .st)
+      return chk.st;
     for (int k = 1; k <= nsect; ++k) {
       PILE_SECTION& s = pr.SECT[k];
       const std::string sect = owner + ", pile section " + std::to_string(k);
@@ -189,6 +276,13 @@ int READ_PILE_PROPERTIES(RUN& run, DECK& deck) {
                               ITEM(s.CROSS_SECT, nm(2, "CROSS_SECT", sect)), ITEM(s.E_MOD, nm(3, "E_MOD", sect)),
                               ITEM(s.SET_NLEI_Y, nm(4, "SET_NLEI_Y", sect)), ITEM(s.SET_NLEI_Z, nm(5, "SET_NLEI_Z", sect))});
       if (st) return fail(run, deck, st);
+      run.places.section_line[i][k] = deck.line_no;
+      run.places.property_section = deck.section;
+      if (chk.min0("SECT_FROM of " + sect, s.SECT_FROM)
+              .min0("SECT_TO of " + sect, s.SECT_TO)
+              .real("E_MOD of " + sect, s.E_MOD, s.E_MOD > 0.0, "above 0")
+              .st)
+        return chk.st;
     }
   }
   return ST_OK;
@@ -218,6 +312,12 @@ int READ_CROSS_SECTIONS(RUN& run, DECK& deck) {
     if ((st = READ_RECORD(deck, {ITEM_TEXT(x.NAME, 80, nm(0, "the section name", owner))}))) return fail(run, deck, st);
     x.NAME[80] = '\0';
     if ((st = READ_REALS(deck, x.TOP.data(), 8, nm(0, "TOP_DIMENSIONS", owner)))) return fail(run, deck, st);
+    CHECKS chk{run, deck};
+    auto dimensions = [&](const double* v, const char* which) {
+      for (int k = 0; k < 8; ++k) chk.min0(std::string(which) + "(" + std::to_string(k + 1) + ") of " + owner, v[k]);
+      return chk.st;
+    };
+    if (dimensions(x.TOP.data(), "TOP_DIMENSIONS")) return chk.st;
     double* t = x.TOP.data();
     st = READ_RECORD(deck, {ITEM(t[8], nm(0, "SHEAR_MODULUS", owner)), ITEM(t[9], nm(1, "AREA", owner)),
                             ITEM(t[10], nm(2, "IZ", owner)), ITEM(t[11], nm(3, "IY", owner)),
@@ -226,9 +326,24 @@ int READ_CROSS_SECTIONS(RUN& run, DECK& deck) {
                             ITEM(t[16], nm(8, "the ninth property", owner)), ITEM(x.TAPERED, nm(9, "TAPERED", owner))});
     if (st) return fail(run, deck, st);
     x.TOP[XS_EXTRA_18] = x.TAPERED;
+    // The structural properties: shear modulus, area, the two inertias, GJ,
+    // Mn and Vn (positions 1, 2, 3, 4, 6, 7 and 8 of the record).
+    // Top values by the names of their record, bottom ones by position.
+    static constexpr int USED[] = {1, 2, 3, 4, 6, 7, 8};
+    static constexpr const char* NAME[] = {"", "SHEAR_MODULUS", "AREA", "IZ", "IY", "", "GJ", "MN", "VN"};
+    auto properties = [&](const double* v, const char* which) {
+      for (int k : USED) {
+        const std::string item = which != nullptr ? std::string(which) + "(" + std::to_string(k) + ")" : NAME[k];
+        chk.min0(item + " of " + owner, v[k - 1]);
+      }
+      return chk.st;
+    };
+    if (properties(t + 8, nullptr)) return chk.st;
     if (x.TAPERED >= 1) {
       if ((st = READ_REALS(deck, x.BOT.data(), 8, nm(0, "BOTTOM_DIMENSIONS", owner)))) return fail(run, deck, st);
+      if (dimensions(x.BOT.data(), "BOTTOM_DIMENSIONS")) return chk.st;
       if ((st = READ_REALS(deck, x.BOT.data() + 8, 10, nm(0, "BOTTOM_PROPERTIES", owner)))) return fail(run, deck, st);
+      if (properties(x.BOT.data() + 8, "BOTTOM_PROPERTIES")) return chk.st;
     } else {
       x.BOT = x.TOP;
     }

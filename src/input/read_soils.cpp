@@ -54,6 +54,29 @@ int check_set_reference(RUN& run, DECK& deck, int group, const char* item, int s
                        std::to_string(set) + ", but " + std::to_string(count) + " " + what + " are given");
 }
 
+// The properties of a layer row: none is negative, the friction angle is
+// below 90 degrees and the RQD a percentage.
+int check_layer_row(RUN& run, DECK& deck, const double* v, int n, const char* row, const std::string& layer) {
+  static constexpr const char* NAME[SOIL_PROPERTIES] = {
+      "effective unit weight", "undrained cohesion", "friction angle",   "p-y subgrade modulus",
+      "Young's modulus of rock", "E50",              "RQD",              "ultimate unit side friction",
+      "ultimate unit tip resistance"};
+  for (int k = 0; k < n && k < SOIL_PROPERTIES; ++k) {
+    bool ok = v[k] >= 0.0;
+    const char* allowed = "0 or more";
+    if (k == 2) {
+      ok = ok && v[k] < 90.0;
+      allowed = "0 or more and below 90 (degrees)";
+    } else if (k == 6) {
+      ok = ok && v[k] <= 100.0;
+      allowed = "0 to 100 (percent)";
+    }
+    const std::string item = std::string(row) + "(" + std::to_string(k + 1) + ") (" + NAME[k] + ")" + layer;
+    if (const int st = CHECK_VALUE(run, deck, item, v[k], ok, allowed)) return st;
+  }
+  return ST_OK;
+}
+
 }  // namespace
 
 void SOIL_MOVEMENT_RESET(RUN& run) { run.store.soil.NSMPTS = 0; }
@@ -70,6 +93,10 @@ int READ_SOIL_LAYERS(RUN& run, DECK& deck) {
     SOIL_LAYER& L = s.LAYER[i];
     if ((st = READ_RECORD(deck, {ITEM(L.UNUSED, "layer value 1"), ITEM(L.SOIL_MODEL, "SOIL_MODEL")})))
       return fail(run, deck, st);
+    const std::string layer = " of layer " + std::to_string(i);
+    if ((st = CHECK_VALUE(run, deck, "SOIL_MODEL" + layer, L.SOIL_MODEL, L.SOIL_MODEL >= 1 && L.SOIL_MODEL <= 11,
+                          "1 to 11")))
+      return st;
     if ((st = READ_RECORD(deck, {ITEM(L.LAYER_TOP, "LAYER_TOP"), ITEM(L.LAYER_BOTTOM, "LAYER_BOTTOM")})))
       return fail(run, deck, st);
     int rows = 0, props = 0;
@@ -79,9 +106,11 @@ int READ_SOIL_LAYERS(RUN& run, DECK& deck) {
     if ((st = CHECK_COUNT(run, deck, "properties per row", props, SOIL_PROPERTIES, false))) return st;
     L.NROWS = rows;
     L.NPROPS = props;
-    for (int r = 0; r < rows && props > 0; ++r)
-      if ((st = READ_REALS(deck, L.PROPS[r], props, r == 0 ? "TOP_PROPERTIES" : "BOTTOM_PROPERTIES")))
-        return fail(run, deck, st);
+    for (int r = 0; r < rows && props > 0; ++r) {
+      const char* row = r == 0 ? "TOP_PROPERTIES" : "BOTTOM_PROPERTIES";
+      if ((st = READ_REALS(deck, L.PROPS[r], props, row))) return fail(run, deck, st);
+      if ((st = check_layer_row(run, deck, L.PROPS[r], props, row, layer))) return st;
+    }
   }
   return ST_OK;
 }

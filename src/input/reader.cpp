@@ -32,10 +32,19 @@ bool next_line(DECK& d) {
     d.at_eof = true;
     return false;
   }
+  if (d.line_no >= d.max_lines) {
+    d.at_eof = d.over_limit = true;
+    return false;
+  }
   char chunk[512];
   size_t k = 0;
   bool got_newline = false;
   for (;;) {
+    if (d.line.size() >= d.max_line_chars) {
+      d.line.clear();
+      d.at_eof = d.over_limit = true;
+      return false;
+    }
     int c = std::getc(d.fp);
     if (c == EOF) {
       d.at_eof = true;
@@ -142,7 +151,16 @@ int fail_value(DECK& d, const ITEMS& items, int i, std::string_view token, int s
   return status;
 }
 
+// The file holds more than a deck may: a line too long or too many lines.
+int fail_limit(DECK& d) {
+  d.message = where(d, true) + ": reading stopped: the file has a line of more than " +
+              std::to_string(d.max_line_chars) + " characters or more than " + std::to_string(d.max_lines) +
+              " lines";
+  return ST_DECK_LIMIT;
+}
+
 int fail_end(DECK& d, const ITEMS& items, int i, bool started) {
+  if (d.over_limit) return fail_limit(d);
   d.message = where(d, true);
   if (items.n <= 0) {
     d.message += ": the file ended: expected a record";
@@ -314,6 +332,19 @@ size_t scan_value(const std::string& line, size_t pos, VALUE& v) {
   return j;
 }
 
+// The magnitudes a deck accepts (DECK::real_limit and real_floor).
+bool out_of_magnitude(const DECK& d, double x) {
+  const double a = std::fabs(x);
+  return (d.real_limit > 0.0 && a > d.real_limit) || (d.real_floor > 0.0 && a != 0.0 && a < d.real_floor);
+}
+
+const char* magnitude_note(DECK& d) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "a real of this file is 0 or of magnitude %.0E to %.0E", d.real_floor, d.real_limit);
+  d.note_text = buf;
+  return d.note_text.c_str();
+}
+
 // Stores the value into item i; returns 0 or the failure status.
 int store_value(DECK& d, const ITEMS& items, int i, const VALUE& v, std::string_view token) {
   RITEM it = items.at(i);
@@ -336,6 +367,10 @@ int store_value(DECK& d, const ITEMS& items, int i, const VALUE& v, std::string_
   } else {
     double x = 0;
     r = parse_real(v.body, x, &note);
+    if (r == P_OK && out_of_magnitude(d, x)) {
+      r = P_RANGE;
+      note = magnitude_note(d);
+    }
     if (r == P_OK && it.p != nullptr) *static_cast<double*>(it.p) = x;
   }
   if (r == P_OK) return ST_OK;
@@ -439,12 +474,16 @@ void DECK_OPEN(DECK& d, FILE* fp, std::string file_label) {
 int READ_TEXT(DECK& d, char* out, int len, const char* what) {
   if (len < 0) len = 0;
   if (!next_line(d)) {
-    d.message = where(d, true) + ": the file ended: expected " + (what != nullptr ? what : "a text record");
+    if (d.over_limit) {
+      fail_limit(d);
+    } else {
+      d.message = where(d, true) + ": the file ended: expected " + (what != nullptr ? what : "a text record");
+    }
     if (out != nullptr) {
       for (int k = 0; k < len; ++k) out[k] = ' ';
       out[len] = 0;
     }
-    return ST_DECK_END;
+    return d.over_limit ? ST_DECK_LIMIT : ST_DECK_END;
   }
   if (out != nullptr) {
     store_text(out, len, d.line, 0);
@@ -480,6 +519,8 @@ bool READ_FIRST_INT(FILE* fp, int& value) {
   if (fp == nullptr) return false;
   DECK d;
   DECK_OPEN(d, fp, std::string());
+  d.max_lines = 1000;  // a small file: its value comes first
+  d.max_line_chars = 4096;
   int x = 0, assigned = 0;
   RITEM item = ITEM(x, "value");
   ITEMS it;

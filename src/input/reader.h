@@ -22,11 +22,19 @@
 //   for CAP_OPTION, found "1.5"
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
 namespace kestra {
+
+// Bounds of every file read through a DECK: a line longer than
+// max_line_chars characters, or more than max_lines lines, ends the reading
+// with ST_DECK_LIMIT (an endless stream named as a file cannot hold the
+// reader or fill the memory).
+inline constexpr std::size_t MAX_LINE_CHARS = std::size_t{1} << 26;
+inline constexpr int MAX_DECK_LINES = 10000000;
 
 struct DECK {
   FILE* fp = nullptr;            // the open file (not owned)
@@ -34,9 +42,18 @@ struct DECK {
   std::string section;           // the section being read, for messages
   int line_no = 0;               // number of the last line taken from the file
   std::string message;           // the last failure, one line
+  // Magnitudes of the reals accepted (0: any finite value). A real whose
+  // magnitude is above real_limit, or nonzero and below real_floor, is
+  // refused with ST_DECK_RANGE.
+  double real_limit = 0.0;
+  double real_floor = 0.0;
+  std::string note_text;         // room for a message note built on the fly
   // Reader state: the line being consumed by a free-form record.
   std::string line;
   bool at_eof = false;
+  bool over_limit = false;       // reading stopped at a bound (see above)
+  int max_lines = MAX_DECK_LINES;
+  std::size_t max_line_chars = MAX_LINE_CHARS;
 };
 
 // One target of a free-form record.

@@ -29,6 +29,13 @@ int DECK_FAIL(RUN& run, DECK& deck, int status, const std::string& message);
 // limit. Returns 0 when the count is acceptable.
 int CHECK_COUNT(RUN& run, DECK& deck, const char* item, int count, int limit, bool negative_ok = true);
 
+// Checks a value read from the deck against its allowed range. When 'ok' is
+// false it fails with ST_DECK_RANGE and a message naming the section, the
+// line, the item, the value and the allowed range ('allowed', e.g. "1 to 3"
+// or "0 or more"). Returns 0 when the value is acceptable.
+int CHECK_VALUE(RUN& run, DECK& deck, const std::string& item, int value, bool ok, const std::string& allowed);
+int CHECK_VALUE(RUN& run, DECK& deck, const std::string& item, double value, bool ok, const std::string& allowed);
+
 // Defaults set on entry to every run: the six group multiplier arrays to
 // 1.0 (input/read_piles.cpp).
 void PILE_DATA_DEFAULTS(PILE_DATA& piles);

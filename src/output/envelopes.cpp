@@ -278,10 +278,10 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   // 4. The piles, with the extreme-values scratch file emptied (it feeds
   // the summary tables only, which an empty set does not print).
   FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
-  if (ext) std::fclose(ext);
-  ext = (empty || run.files.name[F_EXTREME_SCRATCH].empty())
-            ? nullptr
-            : std::fopen(run.files.name[F_EXTREME_SCRATCH].c_str(), "w+");
+  if (empty)
+    CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
+  else
+    OPEN_RUN_FILE(run, F_EXTREME_SCRATCH, "w+");
   int slot[6];
   const int n = head_slots(run, slot);
   const PILE_TABLE_ENVELOPE blank{};
@@ -342,10 +342,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
     }
     column_extremes(run, ext, g, T, N, h);
   }
-  if (ext) {
-    std::fclose(ext);
-    ext = nullptr;
-  }
+  CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
 
   // 5. The per-pile summary tables with the envelope's column selection.
   if (!empty) WRITE_SUMMARY_TABLES(run, select.data());

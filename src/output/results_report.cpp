@@ -204,10 +204,7 @@ int RESULTS_REPORT(RUN& run) {
   if (FILE* t = run.files[F_RESULTS_TABLE]) WRITE_F(t, "('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
   // The printing pass, with the extreme-values scratch file emptied.
-  FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
-  if (ext) std::fclose(ext);
-  ext = run.files.name[F_EXTREME_SCRATCH].empty() ? nullptr
-                                                  : std::fopen(run.files.name[F_EXTREME_SCRATCH].c_str(), "w+");
+  OPEN_RUN_FILE(run, F_EXTREME_SCRATCH, "w+");
   an.PASS_FLAG = 1;
   int st = ST_OK;
   if (three_d) {
@@ -219,10 +216,7 @@ int RESULTS_REPORT(RUN& run) {
   // >>> 2D: the 2D cap solution runs its row loop (CAP_RESISTANCE_2D) at U
   //     here; each row records itself through RECORD_PILE_2D. <<<
   an.PASS_FLAG = 0;
-  if (ext) {
-    std::fclose(ext);
-    ext = nullptr;
-  }
+  CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
   // The column selection and the per-pile summary tables.
   SUMMARY_PILE_TABLES(run);
   // One more printed analysis in this group.

@@ -1,7 +1,9 @@
 // Per-pile summary tables of the summary file.
 #include "output/summary_tables.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,10 +46,12 @@ bool read_line(FILE* f, char (&buf)[512], std::size_t& len) {
   if (!std::fgets(buf, sizeof buf, f)) return false;
   len = std::strlen(buf);
   if (len > 0 && buf[len - 1] != '\n' && !std::feof(f)) {
-    // Longer than any record: drop the rest.
+    // Longer than any record: drop the rest (of a bounded length: a stream
+    // without line ends fails the read).
     int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-    }
+    std::size_t dropped = 0;
+    while ((c = std::fgetc(f)) != EOF && c != '\n')
+      if (++dropped > 65536) return false;
   }
   while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r')) --len;
   return true;
@@ -271,10 +275,16 @@ void WRITE_SUMMARY_TABLES(RUN& run, const int* select) {
   std::vector<PILE_EXTREMES> piles;
   const std::string& name = run.files.name[F_EXTREME_SCRATCH];
   if (!name.empty()) {
+    errno = 0;
     if (FILE* ext = std::fopen(name.c_str(), "r")) {
+      // One record per pile: no more are read, whatever the file holds.
+      const std::size_t most = static_cast<std::size_t>(std::clamp(run.store.piles.NPILES, 1, MAX_PILES));
       PILE_EXTREMES p;
-      while (READ_PILE_EXTREMES(ext, n, p)) piles.push_back(p);
+      while (piles.size() < most && READ_PILE_EXTREMES(ext, n, p)) piles.push_back(p);
       std::fclose(ext);
+    } else {
+      // Tables without rows would pass for results: the run fails.
+      NOTE_FILE_FAULT(run, F_EXTREME_SCRATCH, errno);
     }
   }
 

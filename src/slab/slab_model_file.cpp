@@ -51,6 +51,7 @@ double SLAB_WIDTH(const STORE& s) {
 }
 
 int SLAB_RUN_LIST(RUN& run) {
+  if (const int st = CHECK_EXTRA_OUTPUT(run, "gslab.dat", "slab run list"); st != ST_OK) return st;
   FILE* f = std::fopen("gslab.dat", "w");
   if (!f) return FATAL(run, ST_OUTPUT_FILE, "CANNOT WRITE THE SLAB RUN LIST gslab.dat");
   const auto& n = run.files.name;
@@ -82,6 +83,8 @@ int SLAB_GENERATE(RUN& run) {
 
   const std::string deck_name = SLAB_DECK_NAME(run.files.name[F_INPUT]);
   const std::string kw_name = SLAB_KEYWORD_NAME(run.files.name[F_RUNTIME]);
+  if ((st = CHECK_EXTRA_OUTPUT(run, deck_name, "slab deck"))) return st;
+  if ((st = CHECK_EXTRA_OUTPUT(run, kw_name, "slab keyword model file"))) return st;
   FILE* D = std::fopen(deck_name.c_str(), "w");
   if (!D) return FATAL(run, ST_OUTPUT_FILE, "CANNOT WRITE THE SLAB DECK " + deck_name);
   FILE* K = std::fopen(kw_name.c_str(), "w");

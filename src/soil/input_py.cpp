@@ -81,8 +81,8 @@ int INPUT_PY_EVALUATE(RUN& run, PILE_WORK& w) {
   const int nc = known ? s.soil.PY_SETS[k].NPYCURVES : 0;
   if (nc < 1 || nc > MAX_PY_CURVES)
     return FATAL(run, ST_DECK_REFERENCE,
-                 "PILE GROUP " + std::to_string(g) + " NAMES P-Y CURVE SET " + std::to_string(k) +
-                     ", WHICH HOLDS NO CURVE");
+                 run.places.AT(run.places.group_line[g], run.places.group_section) + "PILE GROUP " +
+                     std::to_string(g) + " NAMES P-Y CURVE SET " + std::to_string(k) + ", WHICH HOLDS NO CURVE");
   const USER_PY_SET& set = s.soil.PY_SETS[k];
 
   const double P = s.piles.P_FACTOR[g];

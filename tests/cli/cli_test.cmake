@@ -142,3 +142,68 @@ if(BUILD)
     message(FATAL_ERROR "installed kestra --version: ${rc}\n${out}\n${err}")
   endif()
 endif()
+
+# Run files that would overwrite the deck, or files the program did not
+# write for the same deck, are refused (101) before Names.dat is written,
+# and left byte-identical.
+set(deck_src ${SRC}/tests/group/data/springs3d.dat)
+file(READ ${deck_src} deck_text)
+function(expect_refused what deck dir)
+  execute_process(COMMAND ${KESTRA} run ${deck} --out ${dir}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 101)
+    message(FATAL_ERROR "${what}: expected exit status 101, got ${rc}\n${out}\n${err}")
+  endif()
+  if(NOT err MATCHES "kestra: ")
+    message(FATAL_ERROR "${what}: no message on standard error")
+  endif()
+endfunction()
+function(expect_text what path text)
+  file(READ ${path} now)
+  if(NOT now STREQUAL text)
+    message(FATAL_ERROR "${what}: ${path} was changed")
+  endif()
+endfunction()
+
+# The deck named like the report, run into its own directory.
+file(MAKE_DIRECTORY ${WORK}/clash)
+file(WRITE ${WORK}/clash/deck.out "${deck_text}")
+expect_refused("deck.out --out ." ${WORK}/clash/deck.out ${WORK}/clash)
+expect_text("deck.out --out ." ${WORK}/clash/deck.out "${deck_text}")
+if(EXISTS ${WORK}/clash/Names.dat)
+  message(FATAL_ERROR "deck.out --out .: Names.dat was written")
+endif()
+# The deck named Names.dat.
+file(WRITE ${WORK}/clash/Names.dat "${deck_text}")
+expect_refused("deck Names.dat" ${WORK}/clash/Names.dat ${WORK}/clash)
+expect_text("deck Names.dat" ${WORK}/clash/Names.dat "${deck_text}")
+# A Names.dat of another program, and a foreign file in a run file's name.
+file(MAKE_DIRECTORY ${WORK}/foreign)
+file(WRITE ${WORK}/foreign/Names.dat "front end\n")
+file(WRITE ${WORK}/foreign/deck.dat "${deck_text}")
+expect_refused("foreign Names.dat" ${WORK}/foreign/deck.dat ${WORK}/foreign)
+expect_text("foreign Names.dat" ${WORK}/foreign/Names.dat "front end\n")
+file(MAKE_DIRECTORY ${WORK}/foreign2)
+file(WRITE ${WORK}/foreign2/deck.sum "not a result\n")
+file(WRITE ${WORK}/foreign2/deck.dat "${deck_text}")
+expect_refused("foreign deck.sum" ${WORK}/foreign2/deck.dat ${WORK}/foreign2)
+expect_text("foreign deck.sum" ${WORK}/foreign2/deck.sum "not a result\n")
+# A second run of the same deck replaces its own results, also after a run
+# of another deck into the same directory; a deck fault exits with its own
+# status.
+file(MAKE_DIRECTORY ${WORK}/again)
+file(WRITE ${WORK}/again/bad.dat "TITLE ONLY\n")
+file(WRITE ${WORK}/again/other.dat "TITLE ONLY\n")
+foreach(deck bad other bad bad)
+  execute_process(COMMAND ${KESTRA} run ${WORK}/again/${deck}.dat --out ${WORK}/again/out
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 110)
+    message(FATAL_ERROR "${deck}.dat into a shared directory: expected exit status 110, got ${rc}\n${err}")
+  endif()
+endforeach()
+# A run file of the same name left by a deck elsewhere is not replaced.
+file(MAKE_DIRECTORY ${WORK}/again/elsewhere)
+file(WRITE ${WORK}/again/elsewhere/bad.dat "TITLE ONLY\n")
+file(READ ${WORK}/again/out/bad.out report_before)
+expect_refused("same name, other deck" ${WORK}/again/elsewhere/bad.dat ${WORK}/again/out)
+expect_text("same name, other deck" ${WORK}/again/out/bad.out "${report_before}")

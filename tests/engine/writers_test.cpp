@@ -2,6 +2,8 @@
 // WRITE_REAL.
 #include "engine/writers.h"
 
+#include "engine/format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,8 +82,10 @@ const std::vector<REAL_CASE> kRealCases = {
     // Fields too narrow for the chosen form.
     {"narrow exponent form", 6, 4, 12345.0, "1PE6.4", "******"},
     {"narrow fixed form", 4, 4, 0.5, "F4.4", "****"},
-    {"NaN", 12, 4, std::numeric_limits<double>::quiet_NaN(), "1PE12.4", "         NaN"},
-    {"infinity", 12, 4, std::numeric_limits<double>::infinity(), "1PE12.4", "    Infinity"},
+    // A file never receives a non-finite value: asterisks (and the guard's
+    // note, see NonFiniteGuard).
+    {"NaN", 12, 4, std::numeric_limits<double>::quiet_NaN(), "1PE12.4", "************"},
+    {"infinity", 12, 4, std::numeric_limits<double>::infinity(), "1PE12.4", "************"},
     {"d = 0 is always scientific", 12, 0, 5.0, "1PE12.0", "      5.E+00"},
 };
 
@@ -149,3 +153,40 @@ TEST(LineWriters, RowIsAssembledOnOneLine) {
 }
 
 }  // namespace
+
+// The guard of the file writers: a NaN or an infinity handed to any writer
+// of a file prints as asterisks and leaves a note of the first one (file,
+// line text before it, format) until cleared; formatting into a string
+// still shows the word.
+TEST(NonFiniteGuard, FilesGetAsterisksAndTheFirstIsNoted) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  kestra::NON_FINITE_CLEAR();
+  EXPECT_FALSE(kestra::NON_FINITE_WRITTEN());
+  {
+    CAPTURE cap;
+    kestra::WRITE_F(cap.file(), "(5X,'PILE CAP LOAD =',F10.2)", 12.5);
+    EXPECT_FALSE(kestra::NON_FINITE_WRITTEN());
+    kestra::WRITE_F(cap.file(), "(5X,'TOTAL LOAD =',F10.2,2X,E12.4)", -inf, nan);
+    kestra::WRITE_LIST(cap.file(), 1, nan);
+    kestra::WRITE_REAL(cap.file(), 8, 2, inf);
+    const std::string t = cap.text();
+    EXPECT_EQ(t,
+              "     PILE CAP LOAD =     12.50\n"
+              "     TOTAL LOAD =**********  ************\n"
+              "           1****************\n"
+              "********");
+    EXPECT_EQ(t.find("NaN"), std::string::npos);
+    EXPECT_EQ(t.find("Inf"), std::string::npos);
+    kestra::NON_FINITE_WRITE note;
+    ASSERT_TRUE(kestra::NON_FINITE_WRITTEN(&note));
+    EXPECT_EQ(note.file, cap.file());
+    EXPECT_EQ(note.line, "     TOTAL LOAD =");
+    EXPECT_EQ(note.format, "(5X,'TOTAL LOAD =',F10.2,2X,E12.4)");
+  }
+  kestra::NON_FINITE_CLEAR();
+  EXPECT_FALSE(kestra::NON_FINITE_WRITTEN());
+  EXPECT_EQ(kestra::FORMAT("(F10.2)", {nan}), "       NaN\n");
+  EXPECT_FALSE(kestra::NON_FINITE_WRITTEN());
+}
+

@@ -523,6 +523,26 @@ TEST_F(Cap2D, IncrementsThatCouldNeverEndAreBounded) {
   }
 }
 
+// An increment so small that the steps would never end in practice (the
+// input raises it to MIN_LOAD_INCREMENT; the solution bounds it as well):
+// the solution stops at MAX_LOAD_STEPS with a warning, keeping the fraction
+// last solved.
+TEST_F(Cap2D, LoadStepsStopAtTheirCeiling) {
+  three_rows();
+  load(9.0e5, 1.2e5, -1.5e6);
+  run->store.an.cur.LOAD_INCREMENT = 1.0e-9;
+  // No runtime file: it is forced to disk at every step, which only slows
+  // the test down.
+  std::fclose(run->files.fp[F_RUNTIME]);
+  run->files.fp[F_RUNTIME] = nullptr;
+  ASSERT_EQ(solve(), ST_OK);
+  const std::string warning = "** WARNING **  THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(MAX_LOAD_STEPS) +
+                              ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD";
+  EXPECT_NE(text(F_REPORT).find(warning), std::string::npos);
+  EXPECT_NEAR(run->store.an.FRACTION, MAX_LOAD_STEPS * 1.0e-9, 1e-12);
+  EXPECT_NE(text(F_CASE_RESULTS).find("    2 SOLUTION AT"), std::string::npos);
+}
+
 TEST_F(Cap2D, ResultsOfThePartialLoadWhenALaterStepIsAbandoned) {
   three_rows();
   const VEC3 L{0, 9.0e5, 1.2e5, -1.5e6};

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +25,14 @@ using kestra_test::KA;
 using kestra_test::make_group;
 
 namespace {
+
+// A softening user p-y curve: stiff to 0.01, then much softer.
+void PY_SETS_SOFTEN(kestra::STORE& s) {
+  auto& cv = s.soil.PY_SETS[1].CURVE[1];
+  cv.NPOINTS = 4;
+  cv.Y = {0.0, 0.0, 0.01, 0.1, 1.0};
+  cv.P = {0.0, 0.0, 10.0, 30.0, 60.0};
+}
 
 VEC6 vec(double a, double b, double c, double d, double e, double f) { return VEC6{0.0, a, b, c, d, e, f}; }
 
@@ -158,6 +168,38 @@ TEST(CapSolve3D, WideGroupHoldsTheCapLevelAndApproachesTheFixedHead) {
   EXPECT_LT(std::fabs(run->store.an.U[6]) * 20.0, 1e-2 * y);
 }
 
+// A biaxial case on softening springs: the cap iteration's path, not only
+// its end, is pinned. The convergence test measures the increment of the
+// displacements and of the rotations by their Euclidean length.
+std::unique_ptr<RUN> biaxial_softening_group() {
+  auto run = make_group({{0, 3, 1}, {0, -3, 1}, {0, 1, -3}});
+  PY_SETS_SOFTEN(run->store);
+  return run;
+}
+
+TEST(CapSolve3D, BiaxialIterationPathIsPinned) {
+  auto run = biaxial_softening_group();
+  run->store.an.cur.TOL_CAP = 1.0E-4;
+  CAPTURED files(*run, {F_RUNTIME});
+  ASSERT_EQ(solve(*run, vec(3000.0, 400.0, 300.0, 0, 0, 0)), 0);
+  const ANALYSIS& an = run->store.an;
+  EXPECT_DOUBLE_EQ(an.FRACTION, 1.0);
+  EXPECT_EQ(an.CAP_ITERATIONS, 4);
+  // One step from rest: the last totals are the lengths of the cap's
+  // displacement and rotation vectors.
+  const std::string rt = files[F_RUNTIME];
+  auto last_value = [&rt](const char* key) {
+    const std::size_t at = rt.rfind(key);
+    return at == std::string::npos ? -1.0 : std::strtod(rt.c_str() + at + std::strlen(key), nullptr);
+  };
+  const double disp = std::sqrt(an.U[1] * an.U[1] + an.U[2] * an.U[2] + an.U[3] * an.U[3]);
+  const double rot = std::sqrt(an.U[4] * an.U[4] + an.U[5] * an.U[5] + an.U[6] * an.U[6]);
+  ASSERT_GT(disp, 0.0);
+  ASSERT_GT(rot, 0.0);
+  EXPECT_NEAR(last_value("TotDsp "), disp, 1.0E-4 * disp);
+  EXPECT_NEAR(last_value("TotRot "), rot, 1.0E-4 * rot);
+}
+
 TEST(CapSolve3D, SymmetricGroupUnderCentricLoadDoesNotRotate) {
   auto run = make_group({{0, 2, 2}, {0, -2, 2}, {0, 2, -2}, {0, -2, -2}});
   ASSERT_EQ(solve(*run, vec(4000.0, 0, 0, 0, 0, 0)), 0);
@@ -204,6 +246,21 @@ TEST(CapSolve3D, LoadIncrementsLandExactlyOnTheFullLoad) {
   EXPECT_EQ(steps[2], "STEP     3, TCUR     0.9000, DTCUR     0.3000");
   EXPECT_EQ(steps[3], "STEP     4, TCUR     1.0000, DTCUR     0.3000");
   EXPECT_NEAR(run->store.an.U[1], 1000.0 / KA, 1e-9);
+}
+
+// The 3D solution bounds its load steps the same way: a lone pile with an
+// increment that would take a billion steps stops at MAX_LOAD_STEPS.
+TEST(CapSolve3D, LoadStepsStopAtTheirCeiling) {
+  auto run = make_group({{0.0, 0.0, 0.0}});
+  run->store.an.cur.LOAD_INCREMENT = 1.0e-9;
+  // No runtime file: it is forced to disk at every step.
+  CAPTURED files(*run, {F_REPORT, F_CASE_RESULTS});
+  ASSERT_EQ(solve(*run, vec(1000.0, 0, 0, 0, 0, 0)), 0);
+  const std::string warning = "** WARNING **  THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(MAX_LOAD_STEPS) +
+                              ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD";
+  EXPECT_NE(files[F_REPORT].find(warning), std::string::npos);
+  EXPECT_NEAR(run->store.an.FRACTION, MAX_LOAD_STEPS * 1.0e-9, 1e-12);
+  EXPECT_NE(files[F_CASE_RESULTS].find("    2 SOLUTION AT"), std::string::npos);
 }
 
 TEST(CapSolve3D, ZeroLoadConvergesOnTheSecondIteration) {

@@ -369,7 +369,21 @@ TEST(FoundationStiffness, LoadBasisMatchesTheTangentOfTheLinearResponse) {
         EXPECT_NEAR(K[r - 1][c - 1], -T[r][c], 0.01 * std::sqrt(std::fabs(T[r][r] * T[c][c])))
             << "point " << p << " K(" << r << "," << c << ")";
   }
-  // Half, then the full load.
+  // Half, then the full load: the level scales the moments as well as the
+  // forces.
+  for (int p = 1; p <= 2; ++p) {
+    char key[48];
+    std::snprintf(key, sizeof key, "        1   N:%5d", p);
+    const std::size_t at = tab.find(key);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream in(tab.substr(tab.find("LOAD AT ORIGIN *\n", at) + 17));
+    const double level = p == 1 ? 0.5 : 1.0;
+    for (int k = 1; k <= 6; ++k) {
+      double v = 0.0;
+      in >> v;
+      EXPECT_NEAR(v, level * FULL_LOAD[k], 1.0E-6 * std::fabs(FULL_LOAD[k])) << "point " << p << " slot " << k;
+    }
+  }
   EXPECT_NE(tab.find("        1   N:    1  FACTOR :    0.5000\n       * EQUIVALENT CONC. LOAD AT ORIGIN *\n"
                      "        2000.00000        50.0000000"),
             std::string::npos);

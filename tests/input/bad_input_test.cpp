@@ -235,6 +235,189 @@ TEST(BadInput, WrongKindsAndNegativeCounts) {
   for (const BAD_CASE& c : cases) expect_refused(c);
 }
 
+// Codes outside their tables and physically meaningless values are refused
+// while reading, before any analysis, naming the field, the item, the value
+// and the allowed range.
+TEST(BadInput, ValuesOutsideTheirRanges) {
+  const BAD_CASE cases[] = {
+      {"units 0", [](DECK_PARTS& p) { p.control = "0 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"; }, ST_DECK_RANGE,
+       {"section \"CONTROL PARAMETERS\"", "UNITS_SYSTEM = 0 is out of range: allowed 1 (English), 2 (SI) or 3"}},
+      {"units 4", [](DECK_PARTS& p) { p.control = "4 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"; }, ST_DECK_RANGE,
+       {"UNITS_SYSTEM = 4 is out of range"}},
+      {"units -1", [](DECK_PARTS& p) { p.control = "-1 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"; }, ST_DECK_RANGE,
+       {"UNITS_SYSTEM = -1 is out of range"}},
+      {"spacing reduction 4", [](DECK_PARTS& p) { p.control = "1 2 0 0 0 0 0 4 0 0 0 0 0 0 0 0\n"; },
+       ST_DECK_RANGE, {"SPACING_REDUCTION = 4 is out of range: allowed 0 to 3"}},
+      {"p-y print code 2", [](DECK_PARTS& p) { p.control = "1 2 0 0 0 0 0 0 0 0 2 0 0 0 0 0\n"; }, ST_DECK_RANGE,
+       {"KPYOP = 2 is out of range: allowed -1, 0 or 1"}},
+      {"negative cap thickness", [](DECK_PARTS& p) { p.cap = "PILE CAP\n10 10 -1\n"; }, ST_DECK_RANGE,
+       {"section \"PILE CAP\"", "CAP_THICKNESS = -1 is out of range: allowed 0 or more"}},
+      {"connection 0", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "0 2 1"); },
+       ST_DECK_RANGE,
+       {"section \"ARRANGEMENT OF PILE GROUPS\"",
+        "CONNECT of group 1 = 0 is out of range: allowed 1 (pinned), 2 (fixed) or 3 (elastically restrained)"}},
+      {"connection 4", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "4 2 1"); },
+       ST_DECK_RANGE, {"CONNECT of group 1 = 4 is out of range"}},
+      {"connection -1", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "-1 2 1"); },
+       ST_DECK_RANGE, {"CONNECT of group 1 = -1 is out of range"}},
+      {"-3 piles in a row", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "2 -3 1"); },
+       ST_DECK_RANGE, {"NO_OF_PILE of group 1 = -3 is out of range: allowed 1 to 100000"}},
+      {"negative rotational spring",
+       [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("0 36 1 1 1"), 10, "-5 36 1 1 1"); },
+       ST_DECK_RANGE, {"SPRING of group 1 = -5 is out of range: allowed 0 or more"}},
+      {"flat pile", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.rfind("0 0 0 0"), 7, "0 0 90 0"); },
+       ST_DECK_RANGE, {"BATTER of group 1 = 90 is out of range"}},
+      {"3D connection about z 0",
+       [](DECK_PARTS& p) {
+         p.control = "1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+         p.arrangement = "ARRANGEMENT OF PILE GROUPS\n1\n2 0 1 0 0 0 0 0\n";
+       },
+       ST_DECK_RANGE, {"CONNECTZ of pile 1 = 0 is out of range"}},
+      {"3D negative spring",
+       [](DECK_PARTS& p) {
+         p.control = "1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+         p.arrangement = "ARRANGEMENT OF PILE GROUPS\n1\n2 2 1 0 0 0 0 0\n0 -1 1 1 1 1 1\n";
+       },
+       ST_DECK_RANGE, {"SPZ of pile 1 = -1 is out of range: allowed 0 or more"}},
+      {"pile type 3", [](DECK_PARTS& p) { p.properties = "PILE PROPERTIES\n1\n1 1\n10 360 3\n"; }, ST_DECK_RANGE,
+       {"PILE_TYPE of property set 1 = 3 is out of range: allowed 1 (driven pile) or 2 (drilled shaft)"}},
+      {"zero modulus",
+       [](DECK_PARTS& p) { p.properties = "PILE PROPERTIES\n1\n1 1\n10 360 1\n0 360 1 0 0 0\n"; },
+       ST_DECK_RANGE, {"E_MOD of property set 1, pile section 1 = 0 is out of range: allowed above 0"}},
+      {"negative area",
+       [](DECK_PARTS& p) {
+         p.sections =
+             "PILE CROSS SECTIONS\n1\n1 1 0\n'PIPE'\n12 0 0 0 0 0 0 0\n1.1E7 -10 100 100 0 1E7 1E6 1E5 0 0\n";
+       },
+       ST_DECK_RANGE, {"AREA of cross section 1 = -10 is out of range: allowed 0 or more"}},
+      {"soil model 12",
+       [](DECK_PARTS& p) { p.layers.replace(p.layers.find("0 4\n"), 4, "0 12\n"); }, ST_DECK_RANGE,
+       {"section \"SOIL LAYERS\"", "SOIL_MODEL of layer 1 = 12 is out of range: allowed 1 to 11"}},
+      {"negative unit weight",
+       [](DECK_PARTS& p) { p.layers.replace(p.layers.find("0.04 0 35"), 9, "-0.04 0 35"); }, ST_DECK_RANGE,
+       {"TOP_PROPERTIES(1) (effective unit weight) of layer 1 = -0.04 is out of range: allowed 0 or more"}},
+      {"friction angle 90",
+       [](DECK_PARTS& p) { p.layers.replace(p.layers.rfind("0.04 0 35"), 9, "0.04 0 90"); }, ST_DECK_RANGE,
+       {"BOTTOM_PROPERTIES(3) (friction angle) of layer 1 = 90 is out of range"}},
+      {"negative pile step of a distributed load",
+       [](DECK_PARTS& p) { p.cases.replace(p.cases.rfind("0\n0\n"), 4, "1\n0 1 1 1 -1 0 1.0 0 0\n0\n"); },
+       ST_DECK_RANGE, {"INC_PILE of distributed load 1 of load case 1 = -1 is out of range: allowed 0 or more"}},
+      {"curve file mode 0",
+       [](DECK_PARTS& p) {
+         p.control = "1 2 0 0 0 0 0 0 0 0 0 0 0 0 1 0\n";
+         p.tail = "CURVE FILE\n0 0 0\n";
+       },
+       ST_DECK_RANGE, {"CURVE_FILE_MODE = 0 is out of range: allowed 1 to 1000"}},
+      {"plate elements 0",
+       [](DECK_PARTS& p) {
+         p.control = "1 2 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n";
+         p.cap = "PILE CAP\n10 10 1\n0 0 0 10 3E6 0.2\n";
+       },
+       ST_DECK_RANGE, {"SLAB_NY = 0 is out of range: allowed 1 to 250"}},
+  };
+  for (const BAD_CASE& c : cases) expect_refused(c);
+}
+
+// A deleted section header: the message names the header that was expected
+// and the data line found in its place, not the data line as a section.
+TEST(BadInput, DeletedSectionHeaderNamesTheExpectedHeader) {
+  const BAD_CASE cases[] = {
+      {"pile cap", [](DECK_PARTS& p) { p.cap = "0 0 0\n"; }, ST_DECK_KIND,
+       {"line 5: expected the header line of section \"PILE CAP\", found the data line \"0 0 0\"",
+        "is the header line missing?"}},
+      {"pile properties", [](DECK_PARTS& p) { p.properties = "1\n1 1\n10 360 1\n0 360 1 2.9E7 0 0\n"; },
+       ST_DECK_KIND, {"expected the header line of section \"PILE PROPERTIES\", found the data line \"1\""}},
+      {"soil layers, D exponent", [](DECK_PARTS& p) { p.layers = "1.0D0\n0 4\n"; }, ST_DECK_KIND,
+       {"expected the header line of section \"SOIL LAYERS\", found the data line \"1.0D0\""}},
+  };
+  for (const BAD_CASE& c : cases) expect_refused(c);
+}
+
+// Reals beyond what the analysis can carry without overflow are refused
+// where they are read: the cohesion of 1E308, an area of 1E300, a
+// load and a scale factor of 1E300, a length so small it divides to
+// infinity.
+TEST(BadInput, RealsBeyondTheInputRange) {
+  const char* range = "(a real of this file is 0 or of magnitude 1E-20 to 1E+20)";
+  const BAD_CASE cases[] = {
+      {"cohesion 1E308",
+       [](DECK_PARTS& p) { p.layers.replace(p.layers.find("0.04 0 35"), 9, "0.04 1E308 35"); }, ST_DECK_RANGE,
+       {"expected a real number for TOP_PROPERTIES(2), found \"1E308\"", range}},
+      {"area 1E300",
+       [](DECK_PARTS& p) {
+         p.sections =
+             "PILE CROSS SECTIONS\n1\n1 1 0\n'PIPE'\n12 0 0 0 0 0 0 0\n1.1E7 1E300 100 100 0 1E7 1E6 1E5 0 0\n";
+       },
+       ST_DECK_RANGE, {"AREA of cross section 1, found \"1E300\"", range}},
+      {"load 1E300", [](DECK_PARTS& p) { p.cases.replace(p.cases.find("100 10 0"), 8, "1E300 10 0"); },
+       ST_DECK_RANGE, {"FORCE_X, found \"1E300\"", range}},
+      {"scale factor -1E300", [](DECK_PARTS& p) { p.cases.replace(p.cases.find("0 1 1.0 0"), 9, "0 1 -1E300 0"); },
+       ST_DECK_RANGE, {"SCALE_FACTOR, found \"-1E300\"", range}},
+      {"length 1E-300", [](DECK_PARTS& p) { p.properties = "PILE PROPERTIES\n1\n1 1\n10 1E-300 1\n"; },
+       ST_DECK_RANGE, {"LENGTH of property set 1, found \"1E-300\"", range}},
+  };
+  for (const BAD_CASE& c : cases) expect_refused(c);
+}
+
+// The faults of the arrangement and of the pile properties: a
+// distributed load on piles that do not exist, a plate mesh beyond its
+// bound, and a pile of length 0.
+TEST(BadInput, RangesOfPilesThatDoNotExistAndBoundedMeshes) {
+  const BAD_CASE cases[] = {
+      {"distributed load from pile 2 of 1",
+       [](DECK_PARTS& p) { p.cases.replace(p.cases.rfind("0\n0\n"), 4, "1\n0 1 2 2 0 0 1.0 0 0\n0\n"); },
+       ST_DECK_REFERENCE,
+       {"line 19, load case 1, distributed load 1: INI_PILE = 2 refers to a pile that does not exist: the "
+        "arrangement has NPILES = 1"}},
+      {"distributed load up to pile 5 of 1",
+       [](DECK_PARTS& p) { p.cases.replace(p.cases.rfind("0\n0\n"), 4, "1\n0 1 1 5 1 0 1.0 0 0\n0\n"); },
+       ST_DECK_REFERENCE, {"END_PILE = 5 refers to a pile that does not exist"}},
+      {"distributed load from pile 0",
+       [](DECK_PARTS& p) { p.cases.replace(p.cases.rfind("0\n0\n"), 4, "1\n0 1 0 1 1 0 1.0 0 0\n0\n"); },
+       ST_DECK_REFERENCE, {"INI_PILE = 0 refers to a pile that does not exist"}},
+      {"plate mesh 50000 x 50000",
+       [](DECK_PARTS& p) {
+         p.control = "1 2 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n";
+         p.cap = "PILE CAP\n10 10 1\n0 0 50000 50000 3E6 0.2\n";
+       },
+       ST_DECK_LIMIT, {"section \"PILE CAP\"", "SLAB_NY = 50000 exceeds the limit of 250"}},
+      {"plate mesh 251 along Z",
+       [](DECK_PARTS& p) {
+         p.control = "1 2 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n";
+         p.cap = "PILE CAP\n10 10 1\n0 0 250 251 3E6 0.2\n";
+       },
+       ST_DECK_LIMIT, {"SLAB_NZ = 251 exceeds the limit of 250"}},
+      {"pile of length 0", [](DECK_PARTS& p) { p.properties = "PILE PROPERTIES\n1\n1 1\n10 0 1\n"; },
+       ST_BAD_PROPERTY, {"LENGTH of property set 1 is not positive"}},
+  };
+  for (const BAD_CASE& c : cases) expect_refused(c);
+}
+
+// A distributed load over the piles that exist, ending at 0 (the first pile
+// alone), and the largest plate mesh are accepted.
+TEST(BadInput, RangesAtTheirBoundsAreAccepted) {
+  DECK_PARTS parts;
+  parts.cases.replace(parts.cases.rfind("0\n0\n"), 4, "2\n0 1 1 1 0 0 1.0 0 0\n0 1 1 0 0 0 1.0 0 0\n0\n");
+  parts.control = "1 2 0 2 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  parts.cap = "PILE CAP\n10 10 1\n0 0 250 250 3E6 0.2\n";
+  DECK_RUN r(parts.text(), false);
+  EXPECT_EQ(r.status, ST_OK) << r.runtime;
+  EXPECT_EQ(r.run->store.piles.SLAB_NY, 250);
+}
+
+// A load increment that would take more than 1 / MIN_LOAD_INCREMENT steps is
+// raised to it with a warning.
+TEST(BadInput, TinyLoadIncrementsAreRaised) {
+  DECK_PARTS parts;
+  parts.cases.replace(parts.cases.find("1.0E-5 1.0E-5 1.0 0.01"), 22, "1.0E-5 1.0E-5 1.0E-9 1.0E-12");
+  DECK_RUN r(parts.text(), false);
+  ASSERT_EQ(r.status, ST_OK) << r.runtime;
+  EXPECT_EQ(r.run->store.loads.CASE[1].LOAD_INCREMENT, MIN_LOAD_INCREMENT);
+  const char* w = "** WARNING **  LOAD CASE 1: LOAD_INCREMENT 1E-09 IS BELOW 0.001, 0.001 IS USED";
+  EXPECT_NE(r.report.find(w), std::string::npos);
+  EXPECT_NE(r.runtime.find(w), std::string::npos);
+}
+
 // A count of zero or less where the list may be empty keeps its meaning:
 // nothing follows.
 TEST(BadInput, NegativeLoadCountsMeanNoList) {
@@ -252,9 +435,12 @@ TEST(BadInput, NegativeLoadCountsMeanNoList) {
 TEST(BadInput, ReferencesToThingsThatDoNotExist) {
   const BAD_CASE cases[] = {
       {"property set", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "2 2 3"); },
-       ST_DECK_REFERENCE, {"group 1 refers to pile property set 3", "1 property set given"}},
+       ST_DECK_REFERENCE,
+       {"input file \"t.dat\", line 26, section \"ARRANGEMENT OF PILE GROUPS\": group 1 refers to pile property set 3",
+        "1 property set given"}},
       {"cross section", [](DECK_PARTS& p) { p.properties = "PILE PROPERTIES\n1\n1 1\n10 360 1\n0 360 2 2.9E7 0 0\n"; },
-       ST_DECK_REFERENCE, {"property set 1, pile section 1 refers to cross section 2"}},
+       ST_DECK_REFERENCE,
+       {"input file \"t.dat\", line 33, section \"PILE PROPERTIES\": property set 1, pile section 1 refers to cross section 2"}},
       {"load case of a combination",
        [](DECK_PARTS& p) {
          p.combs = "LOAD COMBINATIONS\n1 0 0 0 0\n0 0 0 1 1 100 100\n1E-5 1E-5 1 0.01\nCOMB\n1 1 1\n0 1 0 0 0 0 0\n0\n" +
@@ -353,7 +539,7 @@ TEST(BadInput, IkestraStopsWithTheStatusAndClosesTheRun) {
   auto file = [&](int role) { return dir / ("f" + std::to_string(role) + ".txt"); };
   const std::vector<std::string> rt = read_lines(file(F_RUNTIME));
   ASSERT_GE(rt.size(), 2u);
-  EXPECT_EQ(rt.back(), "     113, UNKNOWN CODE");
+  EXPECT_EQ(rt.back(), "     INPUT DATA COUNT ABOVE ITS LIMIT");
   const std::string report = read_file(file(F_REPORT));
   EXPECT_NE(report.find("NLAYERS = 21 exceeds the limit of 20"), std::string::npos);
   const std::string summary = read_file(file(F_SUMMARY));

@@ -122,7 +122,7 @@ TEST(OptionalSections, CurveDataFileOptions) {
   EXPECT_TRUE(std::filesystem::exists(file));
 
   // Only the second list: NYPTS stays 0.
-  const READ r2(deck("1 2 0 0 0 0 0 0 0 0 0 0 0 0 1 0\n", "0 0 0\n", "CURVE DATA FILE\n0 0 1\n1\n5.0\n"));
+  const READ r2(deck("1 2 0 0 0 0 0 0 0 0 0 0 0 0 1 0\n", "0 0 0\n", "CURVE DATA FILE\n1 0 1\n1\n5.0\n"));
   ASSERT_EQ(r2.status, ST_OK) << r2.runtime;
   EXPECT_EQ(r2.run->store.ctl.NYPTS, 0);
   EXPECT_EQ(r2.run->store.ctl.NLIST2, 1);

@@ -523,13 +523,47 @@ TEST(CurveDataFile, BinaryRecordsMatchTheTextRecords) {
   }
 }
 
-// No segments (CURVE_FILE_MODE 0) is refused before anything is written;
-// a failing p-y model ends the file with its status; the phase flags are
-// back at rest after the file (tabulation stays on).
+// The tabulated curves of a stiff clay below the first layer average the
+// cohesion from the layer's top. In a layer whose strength grows with depth,
+// the curve at the top of the layer is the top's whatever the bottom holds;
+// lower down the bottom does count.
+TEST(CurveDataFile, TabulatedStiffClayAveragesFromTheLayerTop) {
+  auto deck = [](const char* bottom_c) {
+    const std::string soil = std::string("SOIL LAYERS\n2\n") +
+                             "0 1\n0 5\n2 9\n9 30 0 0 0 0.01 0 0 0\n9 30 0 0 0 0.01 0 0 0\n"
+                             "0 3\n5 20\n2 9\n10 40 0 0 0 0.005 0 0 0\n10 " + bottom_c + " 0 0 0 0.005 0 0 0\n";
+    return deck2d(0, "4 0 0\n", soil);
+  };
+  DECK_RUN weak(deck("60")), strong(deck("400"));
+  ASSERT_EQ(weak.status, ST_OK);
+  ASSERT_EQ(strong.status, ST_OK);
+  const double top = 5.0 + 1.0E-6;
+  const auto a = weak.tabulated(1, top), b = strong.tabulated(1, top);
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(b[i].first, a[i].first, 1.0E-4 * std::fabs(a[i].first) + 1.0E-12) << i;
+    EXPECT_NEAR(b[i].second, a[i].second, 1.0E-4 * std::fabs(a[i].second) + 1.0E-9) << i;
+  }
+  const auto c = weak.tabulated(1, 12.5), d = strong.tabulated(1, 12.5);
+  ASSERT_FALSE(c.empty());
+  EXPECT_GT(std::fabs(d.back().second), 1.5 * std::fabs(c.back().second));
+}
+
+// No segments (CURVE_FILE_MODE 0) is refused at input, before any
+// analysis; the writer refuses it too when the store holds it anyway; a
+// failing p-y model ends the file with its status; the phase flags are back
+// at rest after the file (tabulation stays on).
 TEST(CurveDataFile, FailuresAndFlags) {
   {
     DECK_RUN d(deck2d(0, "0 0 0\n"));
+    EXPECT_EQ(d.status, ST_DECK_RANGE);
+    EXPECT_NE(d.report().find("CURVE_FILE_MODE = 0 is out of range: allowed 1 to 1000"), std::string::npos);
+  }
+  {
+    DECK_RUN d(deck2d());
     ASSERT_EQ(d.status, ST_OK);
+    d.store().ctl.CURVE_FILE_MODE = 0;
     EXPECT_EQ(d.write(), ST_DECK_RANGE);
     EXPECT_EQ(d.run->status, ST_DECK_RANGE);
     EXPECT_TRUE(d.curve_text().empty());

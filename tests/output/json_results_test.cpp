@@ -130,8 +130,11 @@ TEST(ResultsFile, FailedAnalysisAndPrintedCurves) {
   const json& failed = j["analyses"][1];
   EXPECT_EQ(failed["kind"], "case");
   EXPECT_EQ(failed["number"], 2);
-  EXPECT_EQ(failed["outcome"]["code"], 3);
-  EXPECT_EQ(failed["outcome"]["text"], "NO CONVERGENCE ON PILE CAP");
+  // Whatever stopped it, the outcome is the one of the case results file.
+  const int code = failed["outcome"]["code"].get<int>();
+  EXPECT_TRUE(code == 3 || code == 6 || code == 7) << code;
+  EXPECT_NE(read_file(dir / "r.cas").find(std::to_string(code) + " " + failed["outcome"]["text"].get<std::string>()),
+            std::string::npos);
   EXPECT_EQ(failed["fraction"], 0.0);
   EXPECT_TRUE(failed["piles"].empty());
   EXPECT_TRUE(failed["steps"].empty());

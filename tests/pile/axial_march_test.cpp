@@ -226,6 +226,13 @@ TEST(AxialLoadSettlement, NineteenPointCurve) {
   EXPECT_NEAR(h.TIP_MOVE[19], 2.0, 1e-6);
   // Pull-out is practically side friction alone; compression adds the tip.
   EXPECT_LT(std::fabs(h.TIP_FORCE[1]), 1e-3 * std::fabs(h.TOP_LOAD[1]));
+  // The tip force of the pull-out half acts with its movement: negative
+  // (the small force a magnitude check cannot see the sign of).
+  EXPECT_LT(h.TIP_FORCE[1], 0.0);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_LE(h.TIP_FORCE[i], 0.0) << i;
+    EXPECT_GE(h.TIP_FORCE[20 - i], 0.0) << i;
+  }
   EXPECT_GT(h.TIP_FORCE[19], 0.1 * h.TOP_LOAD[19]);
   // The side friction of both branches nearly agrees (the compressed pile
   // shortens a little more and mobilises a little more friction).

@@ -255,3 +255,32 @@ TEST(SlabModelFile, PlateDataThatCannotFormAMesh) {
     EXPECT_FALSE(std::filesystem::exists(dir / "cap.slb"));
   }
 }
+
+// The files the flexible cap writes besides those of Names.dat may not be
+// the input data file or a file of the run: the deck "cap.slb" would be
+// replaced by the slab deck, "gslab.dat" by the run list.
+TEST(SlabModelFile, GeneratedFilesNeverReplaceTheDeck) {
+  struct Case {
+    const char* input;
+    const char* runtime;
+    const char* names;  // the file the message must name
+  } cases[] = {{"cap.slb", "cap.run", "slab deck \"cap.slb\""},
+               {"gslab.dat", "cap.run", "slab run list \"gslab.dat\""},
+               {"cap.in", "cap.slk", "slab keyword model file \"cap.slk\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    auto dir = scratch_dir("slab_clash");
+    auto run = cap_run(1, 1);
+    run->files.name[F_INPUT] = c.input;
+    run->files.name[F_RUNTIME] = c.runtime;
+    write_file(dir / c.input, "THE INPUT DATA\n");
+    write_file(dir / c.runtime, "THE RUNTIME FILE\n");
+    testing::internal::CaptureStderr();
+    const int st = in_directory(dir, [&] { return SLAB_GENERATE(*run); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(st, ST_NAMES_FILE);
+    EXPECT_NE(err.find(c.names), std::string::npos) << err;
+    EXPECT_EQ(read_file(dir / c.input), "THE INPUT DATA\n");
+    EXPECT_EQ(read_file(dir / c.runtime), "THE RUNTIME FILE\n");
+  }
+}

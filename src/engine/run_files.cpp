@@ -1,0 +1,200 @@
+// The checked file layer of a run: opening, flushing and closing the files
+// of the Names.dat records, keeping the first failure and reporting it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/report.h"
+#include "engine/run.h"
+
+namespace kestra {
+
+namespace {
+
+// Scratch files that the run reads back: an endless stream (a device, a
+// pipe) would feed the reader without end, a sink would lose the data.
+bool read_back(int role) {
+  switch (role) {
+    case F_FLEX_SCRATCH:
+    case F_DISP_SCRATCH:
+    case F_EXTREME_SCRATCH:
+    case F_PILE_STIFFNESS:
+    case F_FAIL_WARNINGS:
+    case F_SUMMARY_SCRATCH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void keep_fault(FILES& files, int role, int err) {
+  if (files.failed_role != 0) return;
+  files.failed_role = role;
+  files.failed_reason = err != 0 ? std::strerror(err) : "write error";
+}
+
+// A file that could not be opened: its message is written now; the run ends
+// at its next check.
+int open_fault(RUN& run, int role, int err, const std::string& text) {
+  if (run.files.failed_role == 0) {
+    keep_fault(run.files, role, err);
+    run.files.failure_reported = true;
+  }
+  return FATAL(run, ST_OUTPUT_FILE, text);
+}
+
+std::string where(const FILES& files, int role) {
+  return std::string(RUN_FILE_ROLE_NAME(role)) + " \"" + files.name[role] + "\" (Names.dat record " +
+         std::to_string(role) + ")";
+}
+
+}  // namespace
+
+namespace fs = std::filesystem;
+
+FILE_ID IDENTIFY_FILE(const std::string& name) {
+  FILE_ID id;
+  std::error_code ec;
+  const fs::file_status st = fs::status(name, ec);
+  id.exists = !ec && fs::exists(st);
+  id.regular = id.exists && fs::is_regular_file(st);
+  const fs::path abs = fs::absolute(name, ec);
+  if (!ec) id.resolved = fs::weakly_canonical(abs, ec);
+  if (ec) id.resolved = abs.lexically_normal();
+  return id;
+}
+
+bool SAME_FILE(const std::string& a, const FILE_ID& ia, const std::string& b, const FILE_ID& ib) {
+  if (ia.exists && ib.exists) {
+    if (!ia.regular || !ib.regular) return false;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+  }
+  if (ia.exists != ib.exists) return false;
+  return !ia.resolved.empty() && ia.resolved == ib.resolved;
+}
+
+int CHECK_EXTRA_OUTPUT(RUN& run, const std::string& name, const char* what) {
+  const FILE_ID id = IDENTIFY_FILE(name);
+  auto refuse = [&](const std::string& other) {
+    return FATAL(run, ST_NAMES_FILE,
+                 std::string("the ") + what + " \"" + name + "\" would be " + other + ": rename the input data file");
+  };
+  if (SAME_FILE(name, id, "Names.dat", IDENTIFY_FILE("Names.dat"))) return refuse("Names.dat");
+  for (int rec = F_INPUT; rec <= NAMES_RECORDS; ++rec) {
+    const std::string& other = run.files.name[rec];
+    if (other.empty() || !SAME_FILE(name, id, other, IDENTIFY_FILE(other))) continue;
+    return refuse(std::string("the ") + RUN_FILE_ROLE_NAME(rec) + " \"" + other + "\" (Names.dat record " +
+                  std::to_string(rec) + ")");
+  }
+  return ST_OK;
+}
+
+const char* RUN_FILE_ROLE_NAME(int role) {
+  switch (role) {
+    case F_INPUT: return "input data file";
+    case F_REPORT: return "report file";
+    case F_SUMMARY: return "summary file";
+    case F_PLOT: return "plot file";
+    case F_RUNTIME: return "runtime file";
+    case F_CASE_RESULTS: return "case results file";
+    case F_RESULTS_TABLE: return "results table file";
+    case F_PROGRESS: return "progress file";
+    case F_AXIAL_CURVES: return "axial-torsion curve file";
+    case F_FLEX_SCRATCH: return "flexibility scratch file";
+    case F_DISP_SCRATCH: return "displacement scratch file";
+    case F_EXTREME_SCRATCH: return "extreme-values scratch file";
+    case F_STOP_REQUEST: return "stop-request file";
+    case F_PILE_STIFFNESS: return "pile stiffness file";
+    case F_FOUND_STIFFNESS: return "foundation stiffness file";
+    case F_FAIL_WARNINGS: return "failure-warnings scratch file";
+    case F_CAP_TRACE: return "cap iteration trace file";
+    case F_TZ_CURVES: return "t-z curve file";
+    case F_CURVE_DATA: return "curve data file";
+    case F_NODE_RESULTS: return "pile node results file";
+    case F_SUMMARY_SCRATCH: return "summary scratch file";
+    default: return "file";
+  }
+}
+
+int OPEN_RUN_FILE(RUN& run, int role, const char* mode, bool temp_when_blank) {
+  CLOSE_RUN_FILE(run, role);
+  const std::string& name = run.files.name[role];
+  FILE* f = nullptr;
+  if (name.empty()) {
+    if (!temp_when_blank) return ST_OK;
+    errno = 0;
+    f = std::tmpfile();
+    if (!f) {
+      const int err = errno;
+      return open_fault(run, role, err,
+                        std::string("cannot create a temporary file for the ") + RUN_FILE_ROLE_NAME(role) +
+                            " (Names.dat record " + std::to_string(role) + " is blank)" +
+                            (err ? std::string(": ") + std::strerror(err) : std::string()));
+    }
+    run.files.fp[role] = f;
+    return ST_OK;
+  }
+  errno = 0;
+  f = std::fopen(name.c_str(), mode);
+  if (!f) {
+    const int err = errno;
+    return open_fault(run, role, err,
+                      "cannot create the " + where(run.files, role) + (err ? std::string(": ") + std::strerror(err) : ""));
+  }
+  if (read_back(role)) {
+    std::error_code ec;
+    if (std::filesystem::status(name, ec).type() != std::filesystem::file_type::regular) {
+      std::fclose(f);
+      return open_fault(run, role, 0,
+                        "the " + where(run.files, role) + " is read back by the run and must be a regular file");
+    }
+  }
+  run.files.fp[role] = f;
+  return ST_OK;
+}
+
+void CLOSE_RUN_FILE(RUN& run, int role) {
+  FILE*& f = run.files.fp[role];
+  if (!f) return;
+  errno = 0;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  f = nullptr;
+  if (!ok) keep_fault(run.files, role, err);
+}
+
+bool FLUSH_RUN_FILE(RUN& run, int role) {
+  FILE* f = run.files.fp[role];
+  if (!f) return true;
+  errno = 0;
+  if (std::fflush(f) == 0 && !std::ferror(f)) return true;
+  keep_fault(run.files, role, errno);
+  return false;
+}
+
+void NOTE_FILE_FAULT(RUN& run, int role, int err) { keep_fault(run.files, role, err); }
+
+int CHECK_RUN_FILES(RUN& run) {
+  for (int role = 1; role <= NAMES_RECORDS; ++role) FLUSH_RUN_FILE(run, role);
+  const int role = run.files.failed_role;
+  if (role == 0) return ST_OK;
+  if (run.files.failure_reported) return ST_OUTPUT_FILE;
+  run.files.failure_reported = true;
+  std::string text = "cannot write the ";
+  if (run.files.name[role].empty())
+    text += std::string("temporary ") + RUN_FILE_ROLE_NAME(role) + " (Names.dat record " + std::to_string(role) +
+            " is blank)";
+  else
+    text += where(run.files, role);
+  text += ": " + run.files.failed_reason;
+  return FATAL(run, ST_OUTPUT_FILE, text);
+}
+
+}  // namespace kestra
