@@ -16,6 +16,7 @@ CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out) {
   if (out.stop != CAP_STOP::MIN_INCREMENT) return CAP_VERDICT::NOT_SOLVED;
   const bool curves = an.N_FAIL_BEARING > 0 || an.N_FAIL_PULLOUT > 0 || an.N_FAIL_TORSION > 0;
   if (curves) return CAP_VERDICT::CAPACITY;
+  if (out.last_failure == CAP_FAILURE::SINGULAR) return CAP_VERDICT::CAPACITY;
   if (out.stagnated || out.last_failure != CAP_FAILURE::ITERATIONS) return CAP_VERDICT::NUMERICAL;
   return out.runaway ? CAP_VERDICT::CAPACITY : CAP_VERDICT::NUMERICAL;
 }
@@ -34,6 +35,8 @@ void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
         why = "THE FOUNDATION CANNOT CARRY MORE LOAD: PILES REACHED THE END OF THEIR AXIAL CURVES";
       else if (an.N_FAIL_TORSION > 0)
         why = "THE FOUNDATION CANNOT CARRY MORE LOAD: PILES REACHED THE END OF THEIR TORQUE CURVES";
+      else if (out.last_failure == CAP_FAILURE::SINGULAR)
+        why = "THE FOUNDATION CANNOT CARRY MORE LOAD: ITS STIFFNESS VANISHED (THE SOIL RESISTANCE IS EXHAUSTED)";
       else
         why = "THE FOUNDATION CANNOT CARRY MORE LOAD: THE RESISTANCE OF THE SOIL IS EXHAUSTED";
     } else if (out.stagnated) {

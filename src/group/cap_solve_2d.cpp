@@ -659,6 +659,10 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
     close_fail_warnings(run);
     return out.status;
   }
+  // A tangent that turns singular after converged steps: the foundation has
+  // no stiffness left for more load; the results are those of the last
+  // converged fraction (a first step that is singular stays a failure).
+  if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
   const VEC3 U{0.0, out.U[1], out.U[2], out.U[3]};
   const double last_converged = out.fraction;
   const bool any_converged = out.steps > 0;

@@ -532,6 +532,10 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
     disp_out = an.U;
     return out.stop == CAP_STOP::STATUS ? out.status : ST_OK;
   }
+  // A tangent that turns singular after converged steps: the foundation has
+  // no stiffness left for more load; the results are those of the last
+  // converged fraction (a first step that is singular stays a failure).
+  if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
   const VEC6 U_start = out.U;
 
   // General warnings of the pile failures of the last evaluation.

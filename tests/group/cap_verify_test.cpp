@@ -2,7 +2,7 @@
 // analysis reaches its full load, agrees with the tight run on the cap
 // displacement, balances the load, takes no more cap iterations than the
 // tight run plus a margin and never needs the late floor of the 41st
-// iteration. A load beyond what the soil can carry is not complete.
+// iteration. A load beyond what the soil can carry ends partial, saying why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,18 +204,22 @@ TEST(CapVerify, DecksAgreeWithTheirTightRuns) {
   }
 }
 
-// The ship impact a thousand times over: the shafts cannot carry it, and
-// the analysis is never reported as complete.
-TEST(CapVerify, LoadBeyondCapacityIsNeverComplete) {
+// The ship impact five times over: the shafts cannot carry it. The
+// analysis ends partial at the last converged fraction, and the report says
+// it is the foundation.
+TEST(CapVerify, LoadBeyondCapacityEndsPartialAndSaysWhy) {
   std::string deck = example("examples/pier3d.dat");
   const std::string impact = "0.0 0.0 0.0 1800.0";
-  deck.replace(deck.find(impact), impact.size(), "0.0 0.0 0.0 1800000.0");
+  deck.replace(deck.find(impact), impact.size(), "0.0 0.0 0.0 9000.0");
   const RUN_RESULT r = run_text("pier_beyond", deck);
   ASSERT_EQ(r.status, 0);
   ASSERT_EQ(r.analyses.size(), 3u);
   EXPECT_EQ(r.analyses[0].verdict, "COMPLETED");
-  EXPECT_NE(r.analyses[1].verdict, "COMPLETED");
+  EXPECT_EQ(r.analyses[1].verdict, "PARTIAL-CAPACITY");
+  EXPECT_GT(r.analyses[1].percent, 0.0);
   EXPECT_LT(r.analyses[1].percent, 100.0);
+  EXPECT_NE(r.report.find("** CAUSE **  THE FOUNDATION CANNOT CARRY MORE LOAD"), std::string::npos);
+  EXPECT_NE(r.report.find("SOLUTION FOR 100% OF THE LOAD"), std::string::npos);
   EXPECT_EQ(r.analyses[2].verdict, "COMPLETED");
 }
 
