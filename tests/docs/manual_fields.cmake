@@ -55,6 +55,7 @@ foreach(f IN LISTS readers)
       "ITEM\\([^\"(),]+, *\"[^\"]+\"\\)"                 # ITEM(x, "NAME")
       "[^A-Za-z_]nm?\\([0-9]+, *\"[^\"]+\""              # n(0, "NAME", owner), nm(...)
       "READ_(REALS|INTS)\\([^@]*\"[^@]*@"                # READ_REALS(d, v, n, "NAME")
+      "const char\\* row = [^@]*@"                      # a row name chosen before READ_REALS
       "READ_TEXT\\([^@]*\"[^\"]+\"\\)"                   # READ_TEXT(d, out, len, "what")
       "CHECK_COUNT\\(run, deck, \"[^\"]+\""              # CHECK_COUNT(run, deck, "NAME", ...)
       "read_count\\(run, deck, \"[^\"]+\""
