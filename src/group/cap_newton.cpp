@@ -199,7 +199,9 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           if (iteration == 1) continue;
           bool late = false;
           const bool moved_ok = CAP_CONVERGED(s, m, iteration, &late);
-          if (moved_ok && balanced) {
+          // The late floor is the last resort it always was: it ends the step
+          // without the equilibrium test, and the step is counted.
+          if (moved_ok && (balanced || late)) {
             if (late) ++out.late_steps;
             converged = true;
             break;

@@ -72,6 +72,8 @@ inline constexpr double CAP_PILE_FRACTION = 0.1;
 inline constexpr double CAP_PILE_TOL_FLOOR = 1.0e-13;
 inline constexpr double CAP_TIGHTEN = 0.01;
 inline constexpr int CAP_MAX_TIGHTEN = 3;
+// - the late floor (3D, from the 41st iteration) still ends a step without
+//   the equilibrium test, as a counted and warned last resort.
 
 struct CAP_SETTINGS {
   int n = 6;
