@@ -220,6 +220,9 @@ int READ_ARRANGEMENT(RUN& run, DECK& deck) {
   int n = 0;
   if ((st = READ_RECORD(deck, {ITEM(n, "NPILES")}))) return fail(run, deck, st);
   if ((st = CHECK_COUNT(run, deck, "NPILES", n, MAX_PILES, false))) return st;
+  // A foundation without piles has nothing to carry the cap: every analysis
+  // would end on a singular stiffness matrix.
+  if ((st = CHECK_VALUE(run, deck, "NPILES", n, n >= 1, "1 to " + std::to_string(MAX_PILES)))) return st;
   p.NPILES = n;
   const bool three_d = run.store.ctl.ANALYSIS_TYPE == 3;
   for (int g = 1; g <= n; ++g) {

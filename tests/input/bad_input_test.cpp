@@ -260,6 +260,8 @@ TEST(BadInput, ValuesOutsideTheirRanges) {
        ST_DECK_RANGE, {"CONNECT of group 1 = 4 is out of range"}},
       {"connection -1", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "-1 2 1"); },
        ST_DECK_RANGE, {"CONNECT of group 1 = -1 is out of range"}},
+      {"no piles", [](DECK_PARTS& p) { p.arrangement = "ARRANGEMENT OF PILE GROUPS\n0\n"; }, ST_DECK_RANGE,
+       {"section \"ARRANGEMENT OF PILE GROUPS\"", "NPILES = 0 is out of range: allowed 1 to 2000"}},
       {"-3 piles in a row", [](DECK_PARTS& p) { p.arrangement.replace(p.arrangement.find("2 2 1"), 5, "2 -3 1"); },
        ST_DECK_RANGE, {"NO_OF_PILE of group 1 = -3 is out of range: allowed 1 to 100000"}},
       {"negative rotational spring",
