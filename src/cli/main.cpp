@@ -10,6 +10,7 @@
 // follows the progress file from a second thread while the engine runs.
 // Ctrl-C asks the engine to stop through the stop-request file.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -47,10 +48,12 @@ constexpr const char* USAGE =
     "\n"
     "kestra run writes Names.dat and every file of the run into DIR (default: a\n"
     "directory beside the deck named after it, DECK-without-extension.kestra), shows\n"
-    "the progress, prints the outcome and the paths of the report and of the results\n"
-    "files (JSON, CSV) and exits with the run's status code (130 exits as 122, 199\n"
-    "as 125). It refuses (status 101) a DIR where a run file would be the deck, or\n"
-    "would replace a file that is not a result of the same deck.\n"
+    "the progress, prints the outcome, one line per analysed load case and\n"
+    "combination, and the paths of the report and of the results files (JSON, CSV),\n"
+    "and exits with the run's status code (130 exits as 122, 199 as 125), or 10 when\n"
+    "the run ended normally but some analysis did not reach its full load. It refuses\n"
+    "(status 101) a DIR where a run file would be the deck, or would replace a file\n"
+    "that is not a result of the same deck.\n"
     "Ctrl-C asks the engine to stop (status 4). When the run leaves its results\n"
     "file (DECK-name.json), the figures and the browser report are written beside\n"
     "it unless --no-plots is given.\n"
@@ -115,6 +118,39 @@ std::vector<std::string> closing_lines(const fs::path& runtime) {
       for (std::size_t j = i + 1; j < lines.size(); ++j) out.push_back(trim(lines[j]));
       break;
     }
+  }
+  return out;
+}
+
+// Exit status of a run whose engine status is 0 but in which some load case
+// or combination did not reach its full load.
+constexpr int EXIT_INCOMPLETE = 10;
+
+// The outcome lines the cap solutions leave in the runtime file, one per
+// analysed load case and combination:
+//   "     OUTCOME LOAD CASE   2  PARTIAL-CAPACITY   23.44 %    57 ITERATIONS  NAME"
+// Returns them as shown ("load case 2: partial-capacity, 23.44 % of the load,
+// 57 iterations, NAME"); incomplete receives whether any is not COMPLETED.
+std::vector<std::string> analysis_outcomes(const fs::path& runtime, bool& incomplete) {
+  std::vector<std::string> out;
+  incomplete = false;
+  std::istringstream in(read_text(runtime));
+  std::string l;
+  while (std::getline(in, l)) {
+    const std::string t = trim(l);
+    if (t.rfind("OUTCOME LOAD ", 0) != 0) continue;
+    std::istringstream f(t.substr(13));
+    std::string kind, word, percent, pct, iters, it_word, name;
+    int number = 0;
+    if (!(f >> kind >> number >> word >> percent >> pct >> iters >> it_word)) continue;
+    std::getline(f, name);
+    name = trim(name);
+    if (word != "COMPLETED") incomplete = true;
+    for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string shown = (kind == "COMB" ? "load combination " : "load case ") + std::to_string(number) + ": " + word +
+                        ", " + percent + " % of the load, " + iters + " iterations";
+    if (!name.empty()) shown += ", " + name;
+    out.push_back(shown);
   }
   return out;
 }
@@ -340,10 +376,16 @@ int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots)
   for (const std::string& l : closing) outcome += (outcome.empty() ? "" : " ") + l;
   if (outcome.empty()) outcome = status == 4 ? "*** ANALYSIS STOPPED BY USER ***" : "status " + std::to_string(status);
   std::printf("%s (status %d)\n", outcome.c_str(), status);
+  bool incomplete = false;
+  for (const std::string& l : analysis_outcomes(dir / (stem + ".run"), incomplete)) std::printf("  %s\n", l.c_str());
   std::printf("report:  %s\n", (dir / (stem + ".out")).string().c_str());
   std::printf("summary: %s\n", (dir / (stem + ".sum")).string().c_str());
   print_result_paths(dir, stem);
   if (plots) kestra_cli::plots_after_run((dir / (stem + ".json")).string(), started);
+  if (status == 0 && incomplete) {
+    std::printf("not every analysis reached its full load (exit status %d)\n", EXIT_INCOMPLETE);
+    return EXIT_INCOMPLETE;
+  }
   return kestra_cli::EXIT_CODE(status);
 }
 

@@ -137,6 +137,8 @@ struct ANALYSIS {
   int CAP_ITERATIONS = 0;          // iteration counter of the step ("NUMBER OF GLOBAL ITERATIONS")
   int CAP_ITERATIONS_TOTAL = 0;    // iterations of all steps of the last cap solution
   int OUTCOME = 0;                 // 0 ok, 1 piles did not close, 2 singular, 3 pile failure warnings
+  double PILE_TOL_EFFECTIVE = 0.0; // > 0: the pile tolerance the cap solution asks of the piles
+  double PILE_TOL_USED = 0.0;      // smallest effective pile tolerance of the last cap solution
   int NO_CLOSURE_SEEN = 0;         // first nonzero no-closure flag of the piles since the last reset
 
   // Pile-head response: failure recording and counters.

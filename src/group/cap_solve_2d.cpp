@@ -12,6 +12,8 @@
 #include "engine/format.h"
 #include "engine/report.h"
 #include "engine/writers.h"
+#include "group/cap_newton.h"
+#include "group/cap_outcome.h"
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
@@ -31,7 +33,6 @@ const double STEP_ROTATION = double(1.0E-8f);
 const double CONVERGENCE_FLOOR = double(1.0E-10f);
 const double DETERMINANT_FLOOR = double(1.0E-14f);
 const double GROUND_THRESHOLD = double(-1.0E-6f);
-const double ABANDON_MARKER = double(1.1f);
 
 // ---------------------------------------------------------------------------
 // Failure-warnings scratch file: emptied before every base evaluation and
@@ -86,13 +87,6 @@ void copy_fail_warnings(RUN& run) {
 
 void copy3(const std::array<double, 7>& from, VEC3& to) {
   for (int k = 1; k <= 3; ++k) to[k] = from[k];
-}
-
-double norm2(double a, double b) { return std::sqrt(a * a + b * b); }
-
-// Writes the three values of a trace vector.
-void trace_vector(FILE* f, const char* fmt, const VEC3& v) {
-  if (f) WRITE_F(f, fmt, v[1], v[2], v[3]);
 }
 
 // Progress message of one iteration of the cap solution.
@@ -434,27 +428,210 @@ int results_report_2d(RUN& run, const VEC3& U, CAP_REACTION_2D reaction) {
 
 }  // namespace
 
+namespace {
+
+// The 2D cap for the Newton solver: three degrees of freedom (X, Y, the
+// rotation about Z), the reaction of the rows and its tangent by central
+// differences, less the passive resistance of an embedded cap.
+class CAP_MODEL_2D final : public CAP_MODEL {
+ public:
+  CAP_MODEL_2D(RUN& run, int kind, CAP_REACTION_2D reaction, const VEC3& L0)
+      : run_(run), kind_(kind), reaction_(reaction), L0_(L0) {
+    CAP_STEPS_2D(run.store, step_size_);
+  }
+
+  int begin_iteration(int step, double t, int iteration) override {
+    ANALYSIS& an = run_.store.an;
+    an.N_FAIL_BEARING = an.N_FAIL_PULLOUT = 0;
+    an.OUTCOME = 0;
+    ++an.CAP_ITERATIONS_TOTAL;
+    progress_2d(run_, kind_, step, t, iteration);
+    return STOP_REQUESTED(run_) ? ST_STOPPED : ST_OK;
+  }
+
+  int evaluate(const CAP_VEC& Ug, double t, int iteration, CAP_EVALUATION& e, CAP_EVAL& eval) override {
+    STORE& s = run_.store;
+    ANALYSIS& an = s.an;
+    const VEC3 U{0.0, Ug[1], Ug[2], Ug[3]};
+    VEC3 R{};
+    // Base evaluation, with the failure warnings recorded.
+    an.WARN_RECORDING = 1;
+    open_fail_warnings(run_);
+    int st = reaction_(run_, U, R);
+    if (FILE* f = run_.files[F_FAIL_WARNINGS]) std::fflush(f);
+    an.WARN_RECORDING = 0;
+    if (st != ST_OK) return st;
+    if (an.OUTCOME == 1) {
+      eval = CAP_EVAL::NO_CLOSURE;
+      return ST_OK;
+    }
+    VEC3 L{};
+    for (int k = 1; k <= 3; ++k) L[k] = t * L0_[k];
+    MAT3 Kc{};
+    if (s.ctl.CAP_OPTION == 1) {
+      VEC3 P;
+      double F, pos;
+      PASSIVE_FORCE_2D(run_, U, P, F, pos);
+      an.PASSIVE_Y = F;
+      an.PASSIVE_POS = pos;
+      L[2] += P[2];
+      L[3] += P[3];
+      st = central_differences(run_, U, step_size_, reaction_, true, Kc);
+      if (st != ST_OK) return st;
+    }
+    if (FILE* trace = run_.files[F_CAP_TRACE]) {
+      WRITE_LIST(trace);
+      WRITE_LIST(trace, iteration);
+    }
+    // Tangent stiffness of the whole group.
+    MAT3 K{};
+    st = central_differences(run_, U, step_size_, reaction_, false, K);
+    if (st != ST_OK) return st;
+    if (an.OUTCOME == 1) {
+      eval = CAP_EVAL::NO_CLOSURE;
+      return ST_OK;
+    }
+    for (int a = 1; a <= 3; ++a) {
+      e.L[a] = L[a];
+      e.R[a] = R[a];
+      for (int b = 1; b <= 3; ++b) e.K[a][b] = K[a][b] - Kc[a][b];
+    }
+    return ST_OK;
+  }
+
+  bool solve(const CAP_MAT& Kg, const CAP_VEC& rg, CAP_VEC& dUg, int) override {
+    MAT3 K{};
+    VEC3 r{}, dU{};
+    for (int a = 1; a <= 3; ++a) {
+      r[a] = rg[a];
+      for (int b = 1; b <= 3; ++b) K[a][b] = Kg[a][b];
+    }
+    double det = 0.0;
+    if (!SOLVE_3X3_COFACTORS(K, r, dU, det)) return false;
+    dUg = CAP_VEC{};
+    for (int a = 1; a <= 3; ++a) dUg[a] = dU[a];
+    return true;
+  }
+
+  void pile_tolerance(double tol) override { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
+
+  void displacement(const CAP_VEC& U) override { run_.store.an.U = VEC6{0.0, U[1], U[2], 0.0, 0.0, 0.0, U[3]}; }
+
+  void step_started(int step, double t, double dt) override {
+    ANALYSIS& an = run_.store.an;
+    an.TCUR = t;
+    if (FILE* rt = run_.files[F_RUNTIME]) {
+      WRITE_F(rt, "(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)", step, t, dt);
+      COMMIT_RUNTIME(run_);
+    }
+    an.CAP_ITERATIONS = 0;
+    run_.store.py.PY_TABULATE = false;
+  }
+
+  void iteration_counted(int iteration) override { run_.store.an.CAP_ITERATIONS = iteration; }
+
+  void step_converged(double t, const CAP_VEC& U) override {
+    const double q[3] = {t * L0_[1], t * L0_[2], t * L0_[3]};
+    RESULTS_STEP(run_, t, q, &U[1], 3);
+  }
+
+  void before_solve(int, const CAP_EVALUATION& e) override {
+    ANALYSIS& an = run_.store.an;
+    for (int a = 1; a <= 3; ++a)
+      for (int b = 1; b <= 3; ++b) an.LAST_K[a][b] = e.K[a][b];  // for the stiffness passes
+    if (FILE* trace = run_.files[F_CAP_TRACE])
+      for (int a = 1; a <= 3; ++a) WRITE_F(trace, "('SS  ',I1,7E18.10)", a, e.K[a][1], e.K[a][2], e.K[a][3]);
+  }
+
+  void singular() override {
+    if (FILE* rep = run_.files[F_REPORT])
+      WRITE_F(rep, "(5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
+    if (FILE* rt = run_.files[F_RUNTIME]) {
+      WRITE_F(rt, "(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
+      COMMIT_RUNTIME(run_);
+    }
+    run_.store.an.OUTCOME = 2;
+  }
+
+  void corrected(int iteration, const CAP_VEC& dU, const CAP_VEC& r, const CAP_VEC& dU_step, const CAP_VEC& U,
+                 const CAP_EVALUATION& e, const CAP_NORMS& m) override {
+    if (FILE* trace = run_.files[F_CAP_TRACE]) {
+      auto row = [trace](const char* fmt, const CAP_VEC& v) { WRITE_F(trace, fmt, v[1], v[2], v[3]); };
+      row("('DDV  ',7E18.10)", dU);
+      row("('DFV  ',7E18.10)", r);
+      row("('UDV  ',7E18.10)", dU_step);
+      row("('DV   ',7E18.10)", U);
+      row("('FV   ',7E18.10)", e.L);
+      row("('RV   ',7E18.10)", e.R);
+    }
+    if (FILE* rt = run_.files[F_RUNTIME]) {
+      WRITE_F(rt, "(5X,'ITERATION ',I4)", iteration);
+      WRITE_F(rt, "(5X,'          ',4X,'- ErrDsp ',E13.5,', IncDsp ',E13.5,', TotDsp ',E13.5)", m.ErrDsp, m.IncDsp,
+              m.TotDsp);
+      WRITE_F(rt, "(5X,'          ',4X,'- ErrRot ',E13.5,', IncRot ',E13.5,', TotRot ',E13.5)", m.ErrRot, m.IncRot,
+              m.TotRot);
+      if (run_.store.an.cur.USE_ALT_TOL == 1)
+        WRITE_F(rt, "(5X,'          ',4X,'- MaxDsp ',E13.5,', MaxRot ',E13.5)", m.MaxDsp, m.MaxRot);
+      COMMIT_RUNTIME(run_);
+    }
+  }
+
+  void step_ceiling(int max_steps) override {
+    WARN_BOTH(run_, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(max_steps) +
+                        ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
+  }
+
+  void abandoned() override {
+    if (run_.store.an.OUTCOME == 2) return;
+    for (FILE* f : {run_.files[F_REPORT], run_.files[F_RUNTIME]})
+      if (f)
+        WRITE_F(f, "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')",
+                run_.store.an.cur.MAXIT_CAP);
+    COMMIT_RUNTIME(run_);
+  }
+
+ private:
+  RUN& run_;
+  int kind_;
+  CAP_REACTION_2D reaction_;
+  VEC3 L0_;
+  VEC3 step_size_{};
+};
+
+CAP_SETTINGS settings_2d(const STORE& store) {
+  const CURRENT_CONTROLS& cur = store.an.cur;
+  CAP_SETTINGS c;
+  c.sound = 1;
+  c.arm = CAP_ARM(store);
+  c.pile_tol = cur.TOL_PILE;
+  c.n = 3;
+  c.rotation = {0, 0, 0, 1, 0, 0, 0};
+  c.tol = cur.TOL_CAP;
+  c.use_alt = cur.USE_ALT_TOL;
+  c.alt_disp = cur.ALT_TOL_DISP;
+  c.alt_rot = cur.ALT_TOL_ROT;
+  c.maxit = cur.MAXIT_CAP;
+  c.increment = cur.LOAD_INCREMENT;
+  c.min_increment = cur.MIN_INCREMENT > 0.0 ? cur.MIN_INCREMENT : 1.0E-12;
+  c.floor = CONVERGENCE_FLOOR;
+  c.max_steps = MAX_LOAD_STEPS;
+  return c;
+}
+
+}  // namespace
+
 int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out,
                       CAP_REACTION_2D reaction) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
-  const CURRENT_CONTROLS& cur = an.cur;
   FILE* rt = run.files[F_RUNTIME];
   FILE* rep = run.files[F_REPORT];
-  FILE* trace = run.files[F_CAP_TRACE];
 
   // Set-up.
-  VEC3 L0{};
+  VEC3 L0{}, L{};
   copy3(s.loads.EQ_LOAD, L0);
   flag = s.py.PY_PHASE;
   s.py.PY_PHASE = 0;
-  VEC3 U{}, U_start{}, dU{}, dU_step{}, L{}, R{}, r{};
-  MAT3 K{};
-  // A load increment outside (0, 1] would never advance the load fraction;
-  // the whole load is then applied in one step.
-  const double inc = cur.LOAD_INCREMENT > 0.0 && cur.LOAD_INCREMENT <= 1.0 ? cur.LOAD_INCREMENT : 1.0;
-  double tcur = inc, dtcur = inc;
-  int step = 0;
   an.PASS_FLAG = 0;
   an.N_FAIL_BEARING = an.N_FAIL_PULLOUT = an.N_FAIL_TORSION = 0;
   an.WARN_RECORDING = 0;
@@ -463,195 +640,32 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   an.TCUR = 1.0;
   an.CAP_ITERATIONS_TOTAL = 0;
   RESULTS_STEPS_CLEAR(run);
-  double last_converged = 0.0;
-  bool any_converged = false;
   if (rt) {
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);
   }
-  VEC3 step_size;
-  CAP_STEPS_2D(s, step_size);
-  // A minimum increment of zero would halve forever.
-  const double min_inc = cur.MIN_INCREMENT > 0.0 ? cur.MIN_INCREMENT : 1.0E-12;
-  auto store_u = [&an](const VEC3& v) { an.U = VEC6{0.0, v[1], v[2], 0.0, 0.0, 0.0, v[3]}; };
-  int iteration = 0;
-  int attempts = 0;  // load steps tried, retried ones included
-
-  while (tcur <= 1.0) {
-    if (++attempts > MAX_LOAD_STEPS) {
-      WARN_BOTH(run, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(MAX_LOAD_STEPS) +
-                         ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
-      break;
-    }
-    ++step;
-    const double t = tcur;
-    an.TCUR = tcur;
-    if (rt) {
-      WRITE_F(rt, "(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)", step, tcur, dtcur);
-      COMMIT_RUNTIME(run);
-    }
-    dU = VEC3{};
-    dU_step = VEC3{};
-    iteration = 0;
-    an.CAP_ITERATIONS = 0;
-    s.py.PY_TABULATE = false;
-
-    for (;;) {
-      an.N_FAIL_BEARING = an.N_FAIL_PULLOUT = 0;
-      an.OUTCOME = 0;
-      ++iteration;
-      an.CAP_ITERATIONS = iteration;
-      ++an.CAP_ITERATIONS_TOTAL;
-
-      progress_2d(run, kind, step, tcur, iteration);
-      if (STOP_REQUESTED(run)) {
-        close_fail_warnings(run);
-        return ST_STOPPED;
-      }
-
-      bool failed = false;  // the iteration cannot count: halve the increment
-      double ErrDsp = 0, ErrRot = 0, IncDsp = 0, IncRot = 0, TotDsp = 0, TotRot = 0, MaxDsp = 0, MaxRot = 0;
-
-      // Base evaluation, with the failure warnings recorded.
-      an.WARN_RECORDING = 1;
-      open_fail_warnings(run);
-      store_u(U);
-      int st = reaction(run, U, R);
-      if (FILE* f = run.files[F_FAIL_WARNINGS]) std::fflush(f);
-      an.WARN_RECORDING = 0;
-      if (st != ST_OK) {
-        close_fail_warnings(run);
-        return st;
-      }
-      if (an.OUTCOME == 1) failed = true;
-
-      MAT3 Kc{};
-      if (!failed) {
-        for (int k = 1; k <= 3; ++k) L[k] = t * L0[k];
-        if (s.ctl.CAP_OPTION == 1) {
-          VEC3 P;
-          double F, pos;
-          PASSIVE_FORCE_2D(run, U, P, F, pos);
-          an.PASSIVE_Y = F;
-          an.PASSIVE_POS = pos;
-          L[2] += P[2];
-          L[3] += P[3];
-          st = central_differences(run, U, step_size, reaction, true, Kc);
-          if (st != ST_OK) {
-            close_fail_warnings(run);
-            return st;
-          }
-        }
-        for (int k = 1; k <= 3; ++k) r[k] = L[k] - R[k];
-        if (trace) {
-          WRITE_LIST(trace);
-          WRITE_LIST(trace, iteration);
-        }
-
-        // Tangent stiffness of the whole group.
-        st = central_differences(run, U, step_size, reaction, false, K);
-        if (st != ST_OK) {
-          close_fail_warnings(run);
-          return st;
-        }
-        if (an.OUTCOME == 1) failed = true;
-      }
-      if (!failed) {
-        for (int a = 1; a <= 3; ++a)
-          for (int b = 1; b <= 3; ++b) K[a][b] -= Kc[a][b];
-        for (int a = 1; a <= 3; ++a)
-          for (int b = 1; b <= 3; ++b) an.LAST_K[a][b] = K[a][b];  // for the stiffness passes
-        if (trace)
-          for (int a = 1; a <= 3; ++a) WRITE_F(trace, "('SS  ',I1,7E18.10)", a, K[a][1], K[a][2], K[a][3]);
-
-        double det = 0.0;
-        if (!SOLVE_3X3_COFACTORS(K, r, dU, det)) {
-          if (rep) WRITE_F(rep, "(5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
-          if (rt) {
-            WRITE_F(rt, "(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
-            COMMIT_RUNTIME(run);
-          }
-          an.OUTCOME = 2;
-          failed = true;
-        }
-      }
-      if (!failed) {
-        for (int k = 1; k <= 3; ++k) {
-          U[k] += dU[k];
-          dU_step[k] += dU[k];
-        }
-        store_u(U);
-        trace_vector(trace, "('DDV  ',7E18.10)", dU);
-        trace_vector(trace, "('DFV  ',7E18.10)", r);
-        trace_vector(trace, "('UDV  ',7E18.10)", dU_step);
-        trace_vector(trace, "('DV   ',7E18.10)", U);
-        trace_vector(trace, "('FV   ',7E18.10)", L);
-        trace_vector(trace, "('RV   ',7E18.10)", R);
-
-        IncDsp = norm2(dU[1], dU[2]);
-        IncRot = std::fabs(dU[3]);
-        TotDsp = norm2(dU_step[1], dU_step[2]);
-        TotRot = std::fabs(dU_step[3]);
-        MaxDsp = std::fmax(std::fabs(dU[1]), std::fabs(dU[2]));
-        MaxRot = std::fabs(dU[3]);
-        ErrDsp = TotDsp != 0.0 ? IncDsp / TotDsp : IncDsp;
-        ErrRot = TotRot != 0.0 ? IncRot / TotRot : IncRot;
-        if (rt) {
-          WRITE_F(rt, "(5X,'ITERATION ',I4)", iteration);
-          WRITE_F(rt, "(5X,'          ',4X,'- ErrDsp ',E13.5,', IncDsp ',E13.5,', TotDsp ',E13.5)", ErrDsp,
-                  IncDsp, TotDsp);
-          WRITE_F(rt, "(5X,'          ',4X,'- ErrRot ',E13.5,', IncRot ',E13.5,', TotRot ',E13.5)", ErrRot,
-                  IncRot, TotRot);
-          if (cur.USE_ALT_TOL == 1)
-            WRITE_F(rt, "(5X,'          ',4X,'- MaxDsp ',E13.5,', MaxRot ',E13.5)", MaxDsp, MaxRot);
-          COMMIT_RUNTIME(run);
-        }
-        if (iteration == 1) continue;  // the first iteration of a step is never tested
-
-        const bool alt = cur.USE_ALT_TOL == 1;
-        const bool dsp_ok = ErrDsp <= cur.TOL_CAP || IncDsp <= CONVERGENCE_FLOOR || TotDsp <= CONVERGENCE_FLOOR ||
-                            (alt && MaxDsp <= cur.ALT_TOL_DISP);
-        const bool rot_ok = ErrRot <= cur.TOL_CAP || IncRot <= CONVERGENCE_FLOOR || TotRot <= CONVERGENCE_FLOOR ||
-                            (alt && MaxRot <= cur.ALT_TOL_ROT);
-        if (dsp_ok && rot_ok) {
-          for (int k = 1; k <= 3; ++k) U[k] = U_start[k] + dU_step[k];
-          U_start = U;
-          store_u(U);
-          last_converged = tcur;
-          any_converged = true;
-          const double q[3] = {tcur * L0[1], tcur * L0[2], tcur * L0[3]};
-          RESULTS_STEP(run, tcur, q, &U[1], 3);
-          const double old = tcur;
-          tcur += dtcur;
-          if (tcur > 1.0 && old < 1.0) tcur = 1.0;
-          break;  // next step
-        }
-        if (iteration <= cur.MAXIT_CAP) continue;
-      } else {
-        iteration = cur.MAXIT_CAP + 1;
-        an.CAP_ITERATIONS = iteration;
-      }
-
-      // Too many iterations, or an iteration that failed: halve.
-      dtcur *= 0.5;
-      U = U_start;
-      store_u(U);
-      if (dtcur < min_inc) {
-        if (an.OUTCOME != 2) {
-          for (FILE* f : {rep, rt})
-            if (f)
-              WRITE_F(f, "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')",
-                      cur.MAXIT_CAP);
-          COMMIT_RUNTIME(run);
-        }
-        tcur = ABANDON_MARKER;
-      } else {
-        --step;
-        tcur -= dtcur;
-      }
-      break;
-    }
+  // The pile tolerance of the cap solution holds for its printing pass and
+  // ends with it.
+  struct PILE_TOL_SCOPE {
+    ANALYSIS& an;
+    ~PILE_TOL_SCOPE() { an.PILE_TOL_EFFECTIVE = 0.0; }
+  } pile_tol_scope{an};
+  an.PILE_TOL_EFFECTIVE = 0.0;
+  CAP_MODEL_2D model(run, kind, reaction, L0);
+  const CAP_OUTCOME out = CAP_NEWTON(settings_2d(s), model);
+  an.PILE_TOL_USED = out.pile_tol_used;
+  an.PILE_TOL_EFFECTIVE = out.pile_tol_used;
+  if (out.stop == CAP_STOP::STATUS) {
+    close_fail_warnings(run);
+    return out.status;
   }
+  // A tangent that turns singular after converged steps: the foundation has
+  // no stiffness left for more load; the results are those of the last
+  // converged fraction (a first step that is singular stays a failure).
+  if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
+  const VEC3 U{0.0, out.U[1], out.U[2], out.U[3]};
+  const double last_converged = out.fraction;
+  const bool any_converged = out.steps > 0;
 
   // The stored fraction is now the last converged one (0 when none).
   an.TCUR = last_converged;
@@ -677,6 +691,7 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   if (an.OUTCOME == 3) copy_fail_warnings(run);
   close_fail_warnings(run);
   COMMIT_RUNTIME(run);
+  CAP_REPORT_OUTCOME(run, kind, out);
 
   load_out = VEC6{};
   disp_out = VEC6{};
@@ -718,7 +733,7 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   for (int k = 1; k <= 3; ++k) L[k] = f * L0[k];
   for (int k = 1; k <= 3; ++k) load_out[k] = L[k];
   s.loads.EQ_LOAD = VEC6{0.0, L[1], L[2], 0.0, 0.0, 0.0, L[3]};
-  store_u(U);
+  an.U = VEC6{0.0, U[1], U[2], 0.0, 0.0, 0.0, U[3]};
   if (an.STIFF_MODE != 0) return stiffness_records_2d(run, nullptr, load_out, disp_out);
   if (an.STIFF_PASS > 0) return ST_OK;  // a stiffness pass writes its own records
   return results_report_2d(run, U, reaction);

@@ -10,6 +10,8 @@
 
 #include "engine/format.h"
 #include "engine/report.h"
+#include "group/cap_newton.h"
+#include "group/cap_outcome.h"
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
@@ -284,13 +286,211 @@ int PASSIVE_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& K) {
   return ST_OK;
 }
 
+namespace {
+
+// The 3D cap for the Newton solver: six degrees of freedom, the reaction of
+// the piles (CAP_RESISTANCE and CAP_STIFFNESS act on the cap, so the
+// reaction against the displacement is their negative) and the passive
+// resistance of an embedded cap.
+class CAP_MODEL_3D final : public CAP_MODEL {
+ public:
+  CAP_MODEL_3D(RUN& run, int kind) : run_(run), kind_(kind) {}
+
+  int begin_iteration(int step, double t, int iteration) override {
+    ANALYSIS& an = run_.store.an;
+    ++an.CAP_ITERATIONS_TOTAL;
+    an.OUTCOME = 0;
+    an.N_FAIL_BEARING = an.N_FAIL_PULLOUT = an.N_FAIL_TORSION = 0;
+    const char* what = kind_ == 0 ? "LOAD CASE " : "LOAD COMB ";
+    if (an.STIFF_PASS > 0)
+      PROGRESS(run_, progress_text("('- ANALYSIS FOR ',A,I3,'/',I3,/,' DOF:',I3,'/',I3,' STEP:',I5,' TCUR:',F9.3,"
+                                   "' ITERATION:',I5,/)",
+                                   {what, an.CURRENT, an.COUNT, an.STIFF_DOF, an.STIFF_NDOF, step, t, iteration}));
+    else
+      PROGRESS(run_, progress_text("('- ANALYSIS FOR ',A,I3,'/',I3,/,' STEP:',I5,' TCUR:',F10.4,' ITERATION:',I5,/)",
+                                   {what, an.CURRENT, an.COUNT, step, t, iteration}));
+    return STOP_REQUESTED(run_) ? ST_STOPPED : ST_OK;
+  }
+
+  int evaluate(const CAP_VEC& U, double t, int, CAP_EVALUATION& e, CAP_EVAL& eval) override {
+    STORE& s = run_.store;
+    ANALYSIS& an = s.an;
+    an.U = U;
+    // Group reduction factors for the current direction of movement.
+    if (s.ctl.SPACING_REDUCTION >= 1) UPDATE_GROUP_FACTORS_3D(run_);
+    // Resistance, recording the failures of this evaluation.
+    an.WARN_RECORDING = 1;
+    reopen_warnings(run_);
+    an.NO_CLOSURE_SEEN = 0;
+    an.NLEI_UPDATE_ERROR = 0;
+    VEC6 R{};
+    int st = CAP_RESISTANCE(run_, an.U, R);
+    an.WARN_RECORDING = 0;
+    if (FILE* fw = run_.files[F_FAIL_WARNINGS]) std::fflush(fw);
+    if (st != ST_OK) return st;
+    // Why the base evaluation failed; the perturbed evaluations of the
+    // stiffness do not change it.
+    if (an.NO_CLOSURE_SEEN != 0) {
+      an.OUTCOME = 1;  // 4 counts as 1
+      eval = CAP_EVAL::NO_CLOSURE;
+      return ST_OK;
+    }
+    if (an.NLEI_UPDATE_ERROR != 0) {
+      eval = CAP_EVAL::ABORT;
+      return ST_OK;
+    }
+    // Load of this fraction, tangent stiffness, passive cap.
+    VEC6& Q = s.loads.EQ_LOAD;
+    for (int k = 1; k <= 6; ++k) Q[k] = t * an.TOTAL_LOAD[k];
+    MAT6 K;
+    CAP_STIFFNESS(run_, an.U, K);
+    if (s.ctl.CAP_OPTION >= 1) {
+      VEC6 Pc;
+      MAT6 Kc;
+      if ((st = PASSIVE_FORCE(run_, an.U, Pc)) != ST_OK) return st;
+      if ((st = PASSIVE_STIFFNESS(run_, an.U, Kc)) != ST_OK) return st;
+      for (int r = 1; r <= 6; ++r) {
+        R[r] += Pc[r];
+        for (int q = 1; q <= 6; ++q) K[r][q] += Kc[r][q];
+      }
+      an.PASSIVE_Y = std::fabs(Pc[2]);
+      an.PASSIVE_Z = std::fabs(Pc[3]);
+      an.PASSIVE_POS = std::fabs(Pc[2]) > 0.0 ? Pc[6] / Pc[2] : s.piles.PILE_X[s.piles.NPILES];
+    }
+    for (int r = 1; r <= 6; ++r) {
+      e.L[r] = Q[r];
+      e.R[r] = -R[r];
+      for (int q = 1; q <= 6; ++q) e.K[r][q] = -K[r][q];
+    }
+    return ST_OK;
+  }
+
+  void pile_tolerance(double tol) override { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
+
+  void displacement(const CAP_VEC& U) override { run_.store.an.U = U; }
+
+  void step_started(int step, double t, double dt) override {
+    ANALYSIS& an = run_.store.an;
+    an.TCUR = t;
+    if (FILE* rt = run_.files[F_RUNTIME]) {
+      WRITE_F(rt, "(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)", step, t, dt);
+      COMMIT_RUNTIME(run_);
+    }
+    an.CAP_ITERATIONS = 0;
+  }
+
+  void iteration_counted(int iteration) override { run_.store.an.CAP_ITERATIONS = iteration; }
+
+  // The trace and the kept tangent are in the sign of CAP_STIFFNESS.
+  void before_solve(int iteration, const CAP_EVALUATION& e) override {
+    MAT6 K;
+    for (int r = 1; r <= 6; ++r)
+      for (int q = 1; q <= 6; ++q) K[r][q] = -e.K[r][q];
+    K[0] = std::array<double, 7>{};
+    for (int r = 1; r <= 6; ++r) K[r][0] = 0.0;
+    if (FILE* trace = run_.files[F_CAP_TRACE]) {
+      std::fputc('\n', trace);
+      WRITE_LIST(trace, iteration);
+      for (int row = 1; row <= 6; ++row)
+        WRITE_F(trace, "('SS  ',I1,7E13.5)", row, K[row][1], K[row][2], K[row][3], K[row][4], K[row][5], K[row][6]);
+    }
+    run_.store.an.LAST_K = K;  // the tangent before its inversion, for the stiffness passes
+  }
+
+  void singular() override {
+    if (FILE* rep = run_.files[F_REPORT])
+      WRITE_F(rep, "(5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
+    if (FILE* rt = run_.files[F_RUNTIME]) {
+      WRITE_F(rt, "(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
+      COMMIT_RUNTIME(run_);
+    }
+    run_.store.an.OUTCOME = 2;
+  }
+
+  void corrected(int iteration, const CAP_VEC& dU, const CAP_VEC& r, const CAP_VEC& dU_step, const CAP_VEC& U,
+                 const CAP_EVALUATION& e, const CAP_NORMS& m) override {
+    if (FILE* trace = run_.files[F_CAP_TRACE]) {
+      VEC6 r3, R3;
+      for (int k = 0; k <= 6; ++k) {
+        r3[k] = -r[k];
+        R3[k] = -e.R[k];
+      }
+      trace_row(trace, "DDV  ", dU);
+      trace_row(trace, "DFV  ", r3);
+      trace_row(trace, "UDV  ", dU_step);
+      trace_row(trace, "DV  ", U);
+      trace_row(trace, "FV  ", e.L);
+      trace_row(trace, "RV  ", R3);
+    }
+    if (FILE* rt = run_.files[F_RUNTIME]) {
+      WRITE_F(rt, "(5X,'ITERATION ',I4)", iteration);
+      COMMIT_RUNTIME(run_);
+      WRITE_F(rt, "(5X,'          ',4X,'- ErrDsp ',E13.5,', IncDsp ',E13.5,', TotDsp ',E13.5)", m.ErrDsp, m.IncDsp,
+              m.TotDsp);
+      WRITE_F(rt, "(5X,'          ',4X,'- ErrRot ',E13.5,', IncRot ',E13.5,', TotRot ',E13.5)", m.ErrRot, m.IncRot,
+              m.TotRot);
+      if (run_.store.an.cur.USE_ALT_TOL == 1)
+        WRITE_F(rt, "(5X,'          ',4X,'- MaxDsp ',E13.5,', MaxRot ',E13.5)", m.MaxDsp, m.MaxRot);
+    }
+  }
+
+  void step_converged(double t, const CAP_VEC& U) override {
+    ANALYSIS& an = run_.store.an;
+    an.FRACTION = t;
+    VEC6 q;
+    for (int k = 1; k <= 6; ++k) q[k] = t * an.TOTAL_LOAD[k];
+    RESULTS_STEP(run_, t, &q[1], &U[1], 6);
+  }
+
+  void step_ceiling(int max_steps) override {
+    WARN_BOTH(run_, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(max_steps) +
+                        ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
+  }
+
+  void abandoned() override {
+    if (run_.store.an.OUTCOME == 2) return;
+    for (FILE* out : {run_.files[F_REPORT], run_.files[F_RUNTIME]})
+      if (out)
+        WRITE_F(out, "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')",
+                run_.store.an.cur.MAXIT_CAP);
+    COMMIT_RUNTIME(run_);
+  }
+
+ private:
+  RUN& run_;
+  int kind_;
+};
+
+CAP_SETTINGS settings_3d(const STORE& store) {
+  const CURRENT_CONTROLS& c = store.an.cur;
+  CAP_SETTINGS s;
+  s.sound = 1;
+  s.arm = CAP_ARM(store);
+  s.pile_tol = c.TOL_PILE;
+  s.n = 6;
+  s.rotation = {0, 0, 0, 0, 1, 1, 1};
+  s.tol = c.TOL_CAP;
+  s.use_alt = c.USE_ALT_TOL;
+  s.alt_disp = c.ALT_TOL_DISP;
+  s.alt_rot = c.ALT_TOL_ROT;
+  s.maxit = c.MAXIT_CAP;
+  s.increment = c.LOAD_INCREMENT;
+  s.min_increment = c.MIN_INCREMENT > 0.0 ? c.MIN_INCREMENT : 1.0E-6;
+  s.floor = 1.0E-12;
+  s.late_from = 41;
+  s.late_floor = 1.0E-8;
+  s.max_steps = MAX_LOAD_STEPS;
+  return s;
+}
+
+}  // namespace
+
 int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   VEC6& Q = s.loads.EQ_LOAD;
   FILE* rep = run.files[F_REPORT];
   FILE* rt = run.files[F_RUNTIME];
-  FILE* trace = run.files[F_CAP_TRACE];
   flag = s.py.PY_PHASE;
   // A flexible cap: the plate model takes the load in place of the rigid-cap
   // iteration (FLEX_CAP 2 only writes the plate model files of the load).
@@ -303,10 +503,6 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   }
 
   // Set-up.
-  const CURRENT_CONTROLS& c = an.cur;
-  const double increment = c.LOAD_INCREMENT > 0.0 && c.LOAD_INCREMENT <= 1.0 ? c.LOAD_INCREMENT : 1.0;
-  // A minimum increment of zero would halve forever.
-  const double min_increment = c.MIN_INCREMENT > 0.0 ? c.MIN_INCREMENT : 1.0E-6;
   an.OUTCOME = 0;
   an.N_FAIL_BEARING = an.N_FAIL_PULLOUT = an.N_FAIL_TORSION = 0;
   an.TOTAL_LOAD = Q;
@@ -315,205 +511,32 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   an.CAP_ITERATIONS_TOTAL = 0;
   an.U = VEC6{};
   RESULTS_STEPS_CLEAR(run);
-  VEC6 U_start{}, dU{}, dU_step{}, R{};
-  double tcur = increment, dtcur = increment;
-  int step = 0;
   if (rt) {
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);
   }
-  const bool passive = s.ctl.CAP_OPTION >= 1;
-
-  auto finish = [&](int st) {
+  // The pile tolerance of the cap solution holds for its printing pass and
+  // ends with it.
+  struct PILE_TOL_SCOPE {
+    ANALYSIS& an;
+    ~PILE_TOL_SCOPE() { an.PILE_TOL_EFFECTIVE = 0.0; }
+  } pile_tol_scope{an};
+  an.PILE_TOL_EFFECTIVE = 0.0;
+  CAP_MODEL_3D model(run, kind);
+  const CAP_OUTCOME out = CAP_NEWTON(settings_3d(s), model);
+  an.PILE_TOL_USED = out.pile_tol_used;
+  an.PILE_TOL_EFFECTIVE = out.pile_tol_used;
+  if (out.stop == CAP_STOP::STATUS || out.stop == CAP_STOP::ABORTED) {
     close_warnings(run);
     load_out = Q;
     disp_out = an.U;
-    return st;
-  };
-
-  int attempts = 0;  // load steps tried, retried ones included
-  while (tcur <= 1.0) {
-    if (++attempts > MAX_LOAD_STEPS) {
-      WARN_BOTH(run, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(MAX_LOAD_STEPS) +
-                         ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
-      break;
-    }
-    // A new load step.
-    ++step;
-    an.TCUR = tcur;
-    if (rt) {
-      WRITE_F(rt, "(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)", step, tcur, dtcur);
-      COMMIT_RUNTIME(run);
-    }
-    dU = VEC6{};
-    dU_step = VEC6{};
-    an.CAP_ITERATIONS = 0;
-    const double t = tcur;
-    bool converged = false;
-    for (;;) {
-      // A new iteration: the outcome and the failure counters start afresh.
-      ++an.CAP_ITERATIONS;
-      ++an.CAP_ITERATIONS_TOTAL;
-      const bool first = an.CAP_ITERATIONS == 1;
-      an.OUTCOME = 0;
-      an.N_FAIL_BEARING = an.N_FAIL_PULLOUT = an.N_FAIL_TORSION = 0;
-      // Progress and the stop check.
-      const char* what = kind == 0 ? "LOAD CASE " : "LOAD COMB ";
-      if (an.STIFF_PASS > 0)
-        PROGRESS(run, progress_text("('- ANALYSIS FOR ',A,I3,'/',I3,/,' DOF:',I3,'/',I3,' STEP:',I5,' TCUR:',F9.3,"
-                                    "' ITERATION:',I5,/)",
-                                    {what, an.CURRENT, an.COUNT, an.STIFF_DOF, an.STIFF_NDOF, step, tcur,
-                                     an.CAP_ITERATIONS}));
-      else
-        PROGRESS(run, progress_text("('- ANALYSIS FOR ',A,I3,'/',I3,/,' STEP:',I5,' TCUR:',F10.4,' ITERATION:',I5,/)",
-                                    {what, an.CURRENT, an.COUNT, step, tcur, an.CAP_ITERATIONS}));
-      if (STOP_REQUESTED(run)) return finish(ST_STOPPED);
-      // Group reduction factors for the current direction of movement.
-      if (s.ctl.SPACING_REDUCTION >= 1) UPDATE_GROUP_FACTORS_3D(run);
-      // Resistance, recording the failures of this evaluation.
-      an.WARN_RECORDING = 1;
-      reopen_warnings(run);
-      an.NO_CLOSURE_SEEN = 0;
-      an.NLEI_UPDATE_ERROR = 0;
-      int st = CAP_RESISTANCE(run, an.U, R);
-      an.WARN_RECORDING = 0;
-      if (FILE* fw = run.files[F_FAIL_WARNINGS]) std::fflush(fw);
-      if (st != ST_OK) return finish(st);
-      // Why the base evaluation failed; the perturbed evaluations of the
-      // stiffness do not change it.
-      const int base_closure = an.NO_CLOSURE_SEEN;
-      bool failed = false;
-      if (base_closure != 0) {
-        an.OUTCOME = 1;  // 4 counts as 1
-        an.CAP_ITERATIONS = std::max(an.CAP_ITERATIONS, c.MAXIT_CAP + 1);
-        failed = true;
-      } else if (an.NLEI_UPDATE_ERROR != 0) {
-        return finish(ST_OK);
-      }
-      double incD = 0, incR = 0, totD = 0, totR = 0, errD = 0, errR = 0, maxD = 0, maxR = 0;
-      if (!failed) {
-        // Load of this fraction, tangent stiffness, passive cap, residual.
-        for (int k = 1; k <= 6; ++k) Q[k] = t * an.TOTAL_LOAD[k];
-        MAT6 K;
-        CAP_STIFFNESS(run, an.U, K);
-        if (passive) {
-          VEC6 Pc;
-          MAT6 Kc;
-          if ((st = PASSIVE_FORCE(run, an.U, Pc)) != ST_OK) return finish(st);
-          if ((st = PASSIVE_STIFFNESS(run, an.U, Kc)) != ST_OK) return finish(st);
-          for (int r = 1; r <= 6; ++r) {
-            R[r] += Pc[r];
-            for (int q = 1; q <= 6; ++q) K[r][q] += Kc[r][q];
-          }
-          an.PASSIVE_Y = std::fabs(Pc[2]);
-          an.PASSIVE_Z = std::fabs(Pc[3]);
-          an.PASSIVE_POS = std::fabs(Pc[2]) > 0.0 ? Pc[6] / Pc[2] : s.piles.PILE_X[s.piles.NPILES];
-        }
-        VEC6 r;
-        for (int k = 1; k <= 6; ++k) r[k] = -Q[k] - R[k];
-        // Correction.
-        if (trace) {
-          std::fputc('\n', trace);
-          WRITE_LIST(trace, an.CAP_ITERATIONS);
-          for (int row = 1; row <= 6; ++row)
-            WRITE_F(trace, "('SS  ',I1,7E13.5)", row, K[row][1], K[row][2], K[row][3], K[row][4], K[row][5],
-                    K[row][6]);
-        }
-        an.LAST_K = K;  // the tangent before its inversion, for the stiffness passes
-        if (!GAUSS_JORDAN(K, 6)) {
-          if (rep) WRITE_F(rep, "(5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
-          if (rt) {
-            WRITE_F(rt, "(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
-            COMMIT_RUNTIME(run);
-          }
-          an.OUTCOME = 2;
-          an.CAP_ITERATIONS = c.MAXIT_CAP + 1;
-          failed = true;
-        } else {
-          MAT6_MUL(K, r, dU);
-          trace_row(trace, "DDV  ", dU);
-          trace_row(trace, "DFV  ", r);
-          // Update of the displacement and of the step increment.
-          for (int k = 1; k <= 6; ++k) {
-            an.U[k] += dU[k];
-            dU_step[k] += dU[k];
-          }
-          trace_row(trace, "UDV  ", dU_step);
-          trace_row(trace, "DV  ", an.U);
-          trace_row(trace, "FV  ", Q);
-          trace_row(trace, "RV  ", R);
-          // Norms.
-          auto norm3 = [](const VEC6& v, int o) { return std::sqrt(v[o] * v[o] + v[o + 1] * v[o + 1] + v[o + 2] * v[o + 2]); };
-          auto max3 = [](const VEC6& v, int o) {
-            return std::max(std::fabs(v[o]), std::max(std::fabs(v[o + 1]), std::fabs(v[o + 2])));
-          };
-          incD = norm3(dU, 1);
-          incR = norm3(dU, 4);
-          totD = norm3(dU_step, 1);
-          totR = norm3(dU_step, 4);
-          maxD = max3(dU, 1);
-          maxR = max3(dU, 4);
-          errD = totD != 0.0 ? incD / totD : incD;
-          errR = totR != 0.0 ? incR / totR : incR;
-          if (rt) {
-            WRITE_F(rt, "(5X,'ITERATION ',I4)", an.CAP_ITERATIONS);
-            COMMIT_RUNTIME(run);
-            WRITE_F(rt, "(5X,'          ',4X,'- ErrDsp ',E13.5,', IncDsp ',E13.5,', TotDsp ',E13.5)", errD, incD, totD);
-            WRITE_F(rt, "(5X,'          ',4X,'- ErrRot ',E13.5,', IncRot ',E13.5,', TotRot ',E13.5)", errR, incR, totR);
-            if (c.USE_ALT_TOL == 1) WRITE_F(rt, "(5X,'          ',4X,'- MaxDsp ',E13.5,', MaxRot ',E13.5)", maxD, maxR);
-          }
-        }
-      }
-      // Convergence. The first iteration of a step is not tested; a failed
-      // one (a pile that did not close, a singular matrix) halves at once.
-      if (first && !failed) continue;
-      bool ok = false;
-      if (!failed) {
-        const bool late = an.CAP_ITERATIONS >= 41;
-        const bool alt = c.USE_ALT_TOL == 1;
-        const bool okD = errD <= c.TOL_CAP || incD <= 1.0E-12 || totD <= 1.0E-12 ||
-                         (late && (incD <= 1.0E-8 || totD <= 1.0E-8)) || (alt && maxD <= c.ALT_TOL_DISP);
-        const bool okR = errR <= c.TOL_CAP || incR <= 1.0E-12 || totR <= 1.0E-12 ||
-                         (late && (incR <= 1.0E-8 || totR <= 1.0E-8)) || (alt && maxR <= c.ALT_TOL_ROT);
-        ok = okD && okR;
-      }
-      if (ok) {
-        converged = true;
-        break;
-      }
-      if (an.CAP_ITERATIONS <= c.MAXIT_CAP) continue;  // another iteration
-      break;                                            // too many: halve
-    }
-    if (converged) {
-      // The step converged: the next fraction, landing exactly on the full load.
-      an.FRACTION = t;
-      for (int k = 1; k <= 6; ++k) U_start[k] += dU_step[k];
-      an.U = U_start;
-      VEC6 q;
-      for (int k = 1; k <= 6; ++k) q[k] = t * an.TOTAL_LOAD[k];
-      RESULTS_STEP(run, t, &q[1], &U_start[1], 6);
-      const double old = tcur;
-      tcur += dtcur;
-      if (tcur > 1.0 && old < 1.0) tcur = 1.0;
-      continue;
-    }
-    // Halve the increment and retry the step from its start.
-    dtcur *= 0.5;
-    an.U = U_start;
-    if (dtcur < min_increment) {
-      if (an.OUTCOME != 2) {
-        for (FILE* out : {rep, rt})
-          if (out)
-            WRITE_F(out, "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')",
-                    c.MAXIT_CAP);
-        COMMIT_RUNTIME(run);
-      }
-      tcur = 1.1;
-    } else {
-      tcur -= dtcur;
-      --step;
-    }
+    return out.stop == CAP_STOP::STATUS ? out.status : ST_OK;
   }
+  // A tangent that turns singular after converged steps: the foundation has
+  // no stiffness left for more load; the results are those of the last
+  // converged fraction (a first step that is singular stays a failure).
+  if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
+  const VEC6 U_start = out.U;
 
   // General warnings of the pile failures of the last evaluation.
   struct KIND {
@@ -541,6 +564,7 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
     for (const KIND& k : kinds) copy_warnings(run, k.tag);
   close_warnings(run);
   COMMIT_RUNTIME(run);
+  CAP_REPORT_OUTCOME(run, kind, out);
 
   // The last converged fraction and its displacement.
   for (int k = 1; k <= 6; ++k) Q[k] = an.FRACTION * an.TOTAL_LOAD[k];

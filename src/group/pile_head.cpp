@@ -129,7 +129,7 @@ FILE* warnings_file(RUN& run) { return run.files[F_FAIL_WARNINGS]; }
 
 void PILE_SOLUTION_CONTROLS(const RUN& run, PILE_WORK& w) {
   const ANALYSIS& an = run.store.an;
-  w.CONTROL.TOL_PILE = an.cur.TOL_PILE;
+  w.CONTROL.TOL_PILE = an.PILE_TOL_EFFECTIVE > 0.0 ? an.PILE_TOL_EFFECTIVE : an.cur.TOL_PILE;
   w.CONTROL.MAXIT_PILE = an.cur.MAXIT_PILE;
   w.CONTROL.AXIAL_VARIATION = an.cur.AXIAL_VARIATION;
   w.CONTROL.PRINT_PASS = an.PASS_FLAG;

@@ -116,12 +116,12 @@ TEST(ResultsFile, TextsAreEscapedUtf8AndStepsEndAtTheResult) {
 
 TEST(ResultsFile, FailedAnalysisAndPrintedCurves) {
   // The pier deck with three requested p-y curves, and a second load case
-  // (an impact far beyond what the shafts can carry) that cannot converge
-  // above its minimum increment.
+  // that cannot converge above its minimum increment (one cap iteration
+  // allowed).
   std::string deck = read_file(kestra_test::source_path("examples/pier3d.dat"));
   ASSERT_TRUE(replace_nth(deck, "2 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "2 3 0 0 0 0 0 0 0 0 1 0 0 0 0 0", 0));
   ASSERT_TRUE(replace_nth(deck, "1.0E-5 1.0E-5 0.25 0.01", "1.0E-5 1.0E-5 0.25 0.2 ", 1));
-  ASSERT_TRUE(replace_nth(deck, "0.0 0.0 0.0 1800.0 0.0", "0.0 0.0 0.0 1.8E+6 0.0", 0));
+  ASSERT_TRUE(replace_nth(deck, "0 0 0 1 1 100 100", "0 0 0 1 1 1 100  ", 1));
   deck += "P-Y CURVES TO PRINT\n3\n1 3.0\n0\n1 5.0\n2\n0.005 0.02\n1 30.0\n0\n";
   const fs::path dir = kestra_test::scratch_dir("results_failed_and_curves");
   ASSERT_EQ(run_deck(dir, deck), 0) << read_file(dir / "r.run");

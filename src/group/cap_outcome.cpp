@@ -1,0 +1,75 @@
+// The outcome of a cap solution in words.
+#include "group/cap_outcome.h"
+
+#include <string>
+
+#include "engine/format.h"
+#include "engine/report.h"
+
+namespace kestra {
+
+CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out) {
+  const ANALYSIS& an = run.store.an;
+  if (out.stop == CAP_STOP::COMPLETED) return CAP_VERDICT::COMPLETED;
+  if (an.OUTCOME == 1) return CAP_VERDICT::NO_PILE_CLOSURE;
+  if (an.OUTCOME == 2) return CAP_VERDICT::SINGULAR;
+  if (out.stop != CAP_STOP::MIN_INCREMENT) return CAP_VERDICT::NOT_SOLVED;
+  const bool curves = an.N_FAIL_BEARING > 0 || an.N_FAIL_PULLOUT > 0 || an.N_FAIL_TORSION > 0;
+  if (curves) return CAP_VERDICT::CAPACITY;
+  if (out.last_failure == CAP_FAILURE::SINGULAR) return CAP_VERDICT::CAPACITY;
+  if (out.stagnated || out.last_failure != CAP_FAILURE::ITERATIONS) return CAP_VERDICT::NUMERICAL;
+  return out.runaway ? CAP_VERDICT::CAPACITY : CAP_VERDICT::NUMERICAL;
+}
+
+void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
+  STORE& s = run.store;
+  const ANALYSIS& an = s.an;
+  if (an.STIFF_PASS > 0 || an.STIFF_MODE != 0) return;
+  FILE* rep = run.files[F_REPORT];
+  FILE* rt = run.files[F_RUNTIME];
+  const CAP_VERDICT v = CAP_VERDICT_OF(run, out);
+  if (out.stop == CAP_STOP::MIN_INCREMENT && (v == CAP_VERDICT::CAPACITY || v == CAP_VERDICT::NUMERICAL)) {
+    std::string why;
+    if (v == CAP_VERDICT::CAPACITY) {
+      if (an.N_FAIL_BEARING > 0 || an.N_FAIL_PULLOUT > 0)
+        why = "THE FOUNDATION CANNOT CARRY MORE LOAD: PILES REACHED THE END OF THEIR AXIAL CURVES";
+      else if (an.N_FAIL_TORSION > 0)
+        why = "THE FOUNDATION CANNOT CARRY MORE LOAD: PILES REACHED THE END OF THEIR TORQUE CURVES";
+      else if (out.last_failure == CAP_FAILURE::SINGULAR)
+        why = "THE FOUNDATION CANNOT CARRY MORE LOAD: ITS STIFFNESS VANISHED (THE SOIL RESISTANCE IS EXHAUSTED)";
+      else
+        why = "THE FOUNDATION CANNOT CARRY MORE LOAD: THE RESISTANCE OF THE SOIL IS EXHAUSTED";
+    } else if (out.stagnated) {
+      why = "NUMERICAL FAILURE: THE CAP ITERATION STAGNATED AT THE NOISE OF THE PILE SOLUTIONS";
+    } else {
+      why = "NUMERICAL FAILURE: THE CAP ITERATION DID NOT CONVERGE";
+    }
+    for (FILE* f : {rep, rt})
+      if (f) WRITE_F(f, "(/,5X,'** CAUSE **  ',A)", why);
+  }
+  // The late floor is a last resort: a step that needed it had stagnated.
+  if (out.late_steps > 0)
+    for (FILE* f : {rep, rt})
+      if (f)
+        WRITE_F(f, "(/,5X,'** WARNING **  ',I4,' LOAD STEP(S) CONVERGED ONLY BY THE LATE FLOOR OF THE CAP ITERATION')",
+                out.late_steps);
+  if (rep && out.pile_tol_used > 0.0 && out.pile_tol_used < an.cur.TOL_PILE)
+    WRITE_F(rep, "(/,5X,'PILE DEFLECTION TOLERANCE USED BY THE CAP SOLUTION =',E12.4)", out.pile_tol_used);
+  if (!rt) return;
+  static const char* const WORDS[] = {"COMPLETED", "PARTIAL-CAPACITY", "PARTIAL-NUMERICAL",
+                                      "NO-CONVERGENCE-ON-PILES", "SINGULAR-STIFFNESS", "NOT-SOLVED"};
+  const int c = an.CURRENT;
+  const bool comb = kind == 1;
+  std::string name;
+  if (comb && c >= 1 && c <= MAX_LOAD_COMBS)
+    name = s.loads.COMB[c].NAME;
+  else if (!comb && c >= 1 && c <= MAX_LOAD_CASES)
+    name = s.loads.CASE[c].NAME;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const double percent = v == CAP_VERDICT::COMPLETED ? 100.0 : 100.0 * out.fraction;
+  WRITE_F(rt, "(5X,'OUTCOME ',A,I4,2X,A,F8.2,' %',I6,' ITERATIONS  ',A)", comb ? "LOAD COMB" : "LOAD CASE", c,
+          WORDS[int(v)], percent, out.iterations, name);
+  COMMIT_RUNTIME(run);
+}
+
+}  // namespace kestra

@@ -1,0 +1,25 @@
+// What a cap solution tells its reader: why a partial solution stopped, the
+// pile tolerance it used, and one outcome line per analysis in the runtime
+// file (the command line prints those after the run).
+#pragma once
+
+#include "engine/run.h"
+#include "group/cap_newton.h"
+
+namespace kestra {
+
+// Outcome codes of an analysis (the word after "OUTCOME" in the runtime file).
+enum class CAP_VERDICT { COMPLETED, CAPACITY, NUMERICAL, NO_PILE_CLOSURE, SINGULAR, NOT_SOLVED };
+
+// The verdict of a finished solution; the warning counters and the outcome
+// status of the last evaluation are read from STORE::an.
+CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out);
+
+// Writes, for an ordinary analysis (no stiffness pass): the cause of a
+// partial solution to the report and the runtime file, the pile tolerance
+// used when it is tighter than the given one, and the line
+//   "     OUTCOME LOAD CASE  n  <verdict>  <percent> %  <iterations> ITERATIONS  <name>"
+// to the runtime file. kind: 0 load case, 1 combination.
+void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out);
+
+}  // namespace kestra
