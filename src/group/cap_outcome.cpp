@@ -72,4 +72,22 @@ void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
   COMMIT_RUNTIME(run);
 }
 
+void CAP_MODEL_OF_RUN::pile_tolerance(double tol) { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
+
+void CAP_MODEL_OF_RUN::iteration_counted(int iteration) { run_.store.an.CAP_ITERATIONS = iteration; }
+
+void CAP_MODEL_OF_RUN::step_ceiling(int max_steps) {
+  WARN_BOTH(run_, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(max_steps) +
+                      ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
+}
+
+void CAP_MODEL_OF_RUN::abandoned() {
+  if (run_.store.an.OUTCOME == 2) return;
+  for (FILE* f : {run_.files[F_REPORT], run_.files[F_RUNTIME]})
+    if (f)
+      WRITE_F(f, "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')",
+              run_.store.an.cur.MAXIT_CAP);
+  COMMIT_RUNTIME(run_);
+}
+
 }  // namespace kestra

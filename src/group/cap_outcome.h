@@ -22,4 +22,19 @@ CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out);
 // to the runtime file. kind: 0 load case, 1 combination.
 void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out);
 
+// What the 2D and 3D caps of a run share as models of the Newton solver: the
+// pile tolerance and iteration count they leave in the store, and the
+// warnings of a load-step ceiling and of an abandoned step.
+class CAP_MODEL_OF_RUN : public CAP_MODEL {
+ public:
+  explicit CAP_MODEL_OF_RUN(RUN& run) : run_(run) {}
+  void pile_tolerance(double tol) override;
+  void iteration_counted(int iteration) override;
+  void step_ceiling(int max_steps) override;
+  void abandoned() override;
+
+ protected:
+  RUN& run_;
+};
+
 }  // namespace kestra

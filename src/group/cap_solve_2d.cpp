@@ -433,10 +433,10 @@ namespace {
 // The 2D cap for the Newton solver: three degrees of freedom (X, Y, the
 // rotation about Z), the reaction of the rows and its tangent by central
 // differences, less the passive resistance of an embedded cap.
-class CAP_MODEL_2D final : public CAP_MODEL {
+class CAP_MODEL_2D final : public CAP_MODEL_OF_RUN {
  public:
   CAP_MODEL_2D(RUN& run, int kind, CAP_REACTION_2D reaction, const VEC3& L0)
-      : run_(run), kind_(kind), reaction_(reaction), L0_(L0) {
+      : CAP_MODEL_OF_RUN(run), kind_(kind), reaction_(reaction), L0_(L0) {
     CAP_STEPS_2D(run.store, step_size_);
   }
 
@@ -513,8 +513,6 @@ class CAP_MODEL_2D final : public CAP_MODEL {
     return true;
   }
 
-  void pile_tolerance(double tol) override { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
-
   void displacement(const CAP_VEC& U) override { run_.store.an.U = VEC6{0.0, U[1], U[2], 0.0, 0.0, 0.0, U[3]}; }
 
   void step_started(int step, double t, double dt) override {
@@ -527,8 +525,6 @@ class CAP_MODEL_2D final : public CAP_MODEL {
     an.CAP_ITERATIONS = 0;
     run_.store.py.PY_TABULATE = false;
   }
-
-  void iteration_counted(int iteration) override { run_.store.an.CAP_ITERATIONS = iteration; }
 
   void step_converged(double t, const CAP_VEC& U) override {
     const double q[3] = {t * L0_[1], t * L0_[2], t * L0_[3]};
@@ -576,22 +572,7 @@ class CAP_MODEL_2D final : public CAP_MODEL {
     }
   }
 
-  void step_ceiling(int max_steps) override {
-    WARN_BOTH(run_, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(max_steps) +
-                        ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
-  }
-
-  void abandoned() override {
-    if (run_.store.an.OUTCOME == 2) return;
-    for (FILE* f : {run_.files[F_REPORT], run_.files[F_RUNTIME]})
-      if (f)
-        WRITE_F(f, "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')",
-                run_.store.an.cur.MAXIT_CAP);
-    COMMIT_RUNTIME(run_);
-  }
-
  private:
-  RUN& run_;
   int kind_;
   CAP_REACTION_2D reaction_;
   VEC3 L0_;

@@ -292,9 +292,9 @@ namespace {
 // the piles (CAP_RESISTANCE and CAP_STIFFNESS act on the cap, so the
 // reaction against the displacement is their negative) and the passive
 // resistance of an embedded cap.
-class CAP_MODEL_3D final : public CAP_MODEL {
+class CAP_MODEL_3D final : public CAP_MODEL_OF_RUN {
  public:
-  CAP_MODEL_3D(RUN& run, int kind) : run_(run), kind_(kind) {}
+  CAP_MODEL_3D(RUN& run, int kind) : CAP_MODEL_OF_RUN(run), kind_(kind) {}
 
   int begin_iteration(int step, double t, int iteration) override {
     ANALYSIS& an = run_.store.an;
@@ -365,8 +365,6 @@ class CAP_MODEL_3D final : public CAP_MODEL {
     return ST_OK;
   }
 
-  void pile_tolerance(double tol) override { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
-
   void displacement(const CAP_VEC& U) override { run_.store.an.U = U; }
 
   void step_started(int step, double t, double dt) override {
@@ -378,8 +376,6 @@ class CAP_MODEL_3D final : public CAP_MODEL {
     }
     an.CAP_ITERATIONS = 0;
   }
-
-  void iteration_counted(int iteration) override { run_.store.an.CAP_ITERATIONS = iteration; }
 
   // The trace and the kept tangent are in the sign of CAP_STIFFNESS.
   void before_solve(int iteration, const CAP_EVALUATION& e) override {
@@ -442,22 +438,7 @@ class CAP_MODEL_3D final : public CAP_MODEL {
     RESULTS_STEP(run_, t, &q[1], &U[1], 6);
   }
 
-  void step_ceiling(int max_steps) override {
-    WARN_BOTH(run_, "THE LOAD STEPS REACH THE LIMIT OF " + std::to_string(max_steps) +
-                        ": THE SOLUTION STOPS AT THE LAST CONVERGED LOAD");
-  }
-
-  void abandoned() override {
-    if (run_.store.an.OUTCOME == 2) return;
-    for (FILE* out : {run_.files[F_REPORT], run_.files[F_RUNTIME]})
-      if (out)
-        WRITE_F(out, "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')",
-                run_.store.an.cur.MAXIT_CAP);
-    COMMIT_RUNTIME(run_);
-  }
-
  private:
-  RUN& run_;
   int kind_;
 };
 
