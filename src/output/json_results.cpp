@@ -104,6 +104,29 @@ void array(std::string& o, RESULTS_OUT& r, const char* k, const double* v, int n
 
 // ---- Files ---------------------------------------------------------------
 
+// The members "number" and "head" (global and local displacements and forces
+// of n slots, the head stress) of a pile object; the caller closes it.
+void pile_head_members(std::string& o, RESULTS_OUT& r, int g, const double* gd, const double* gf, const double* ld,
+                       const double* lf, int n, double stress) {
+  key(o, "number");
+  o += std::to_string(g);
+  o += ',';
+  key(o, "head");
+  o += '{';
+  for (const char* axes : {"global", "local"}) {
+    const bool global = axes[0] == 'g';
+    key(o, axes);
+    o += '{';
+    array(o, r, "displacement", global ? gd : ld, n);
+    o += ',';
+    array(o, r, "force", global ? gf : lf, n);
+    o += "},";
+  }
+  key(o, "stress");
+  number(o, r, "stress", stress);
+  o += '}';
+}
+
 void note_failure(RESULTS_OUT& r, const std::string& name) {
   if (!r.failed) {
     r.failed = true;
@@ -478,26 +501,7 @@ void RESULTS_PILE(RUN& run, int g, bool three_d) {
   pick(an.HEAD_LOCAL_DISP, ld);
   pick(an.HEAD_LOCAL_FORCE, lf);
   std::string o = r.piles > 0 ? ",\n{" : "\n{";
-  key(o, "number");
-  o += std::to_string(g);
-  o += ',';
-  key(o, "head");
-  o += '{';
-  key(o, "global");
-  o += '{';
-  array(o, r, "displacement", gd, n);
-  o += ',';
-  array(o, r, "force", gf, n);
-  o += "},";
-  key(o, "local");
-  o += '{';
-  array(o, r, "displacement", ld, n);
-  o += ',';
-  array(o, r, "force", lf, n);
-  o += "},";
-  key(o, "stress");
-  number(o, r, "stress", an.HEAD_STRESS);
-  o += '}';
+  pile_head_members(o, r, g, gd, gf, ld, lf, n, an.HEAD_STRESS);
   // CSV head row.
   if (r.csv_heads) {
     std::string c = std::to_string(g);
@@ -638,26 +642,8 @@ void RESULTS_ENVELOPE(RUN& run, bool combinations, bool maximum) {
     slots(v, HEAD_ENV_LOCAL_DISP, ld);
     slots(v, HEAD_ENV_LOCAL_FORCE, lf);
     o += g == 1 ? "\n{" : ",\n{";
-    key(o, "number");
-    o += std::to_string(g);
-    o += ',';
-    key(o, "head");
-    o += '{';
-    key(o, "global");
-    o += '{';
-    array(o, r, "displacement", gd, n);
-    o += ',';
-    array(o, r, "force", gf, n);
-    o += "},";
-    key(o, "local");
-    o += '{';
-    array(o, r, "displacement", ld, n);
-    o += ',';
-    array(o, r, "force", lf, n);
-    o += "},";
-    key(o, "stress");
-    number(o, r, "stress", v[HEAD_ENV_STRESS]);
-    o += "}}";
+    pile_head_members(o, r, g, gd, gf, ld, lf, n, v[HEAD_ENV_STRESS]);
+    o += '}';
   }
   o += "]}";
   r.envelopes += o;
