@@ -44,6 +44,12 @@ void LOG_RUNTIME(RUN& run, std::string_view line);
 void COMMIT_RUNTIME(RUN& run);
 // A warning to both the report and the runtime file ("** WARNING **  " form).
 void WARN_BOTH(RUN& run, std::string_view text);
+// The outcome line of the analysed load case or combination (STORE::an
+// CURRENT) in the runtime file, which the command line reads back:
+//   "     OUTCOME LOAD CASE   2  PARTIAL-CAPACITY   23.44 %    57 ITERATIONS  NAME"
+// word: COMPLETED, PARTIAL-CAPACITY, PARTIAL-NUMERICAL, NO-CONVERGENCE-ON-PILES,
+// SINGULAR-STIFFNESS or NOT-SOLVED; percent: of the total load reached.
+void WRITE_OUTCOME_LINE(RUN& run, bool combination, std::string_view word, double percent, int iterations);
 // A fatal message to the report, the runtime file and standard error; stores
 // the status and returns it.
 int FATAL(RUN& run, int status, std::string_view text);

@@ -58,18 +58,8 @@ void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
   if (!rt) return;
   static const char* const WORDS[] = {"COMPLETED", "PARTIAL-CAPACITY", "PARTIAL-NUMERICAL",
                                       "NO-CONVERGENCE-ON-PILES", "SINGULAR-STIFFNESS", "NOT-SOLVED"};
-  const int c = an.CURRENT;
-  const bool comb = kind == 1;
-  std::string name;
-  if (comb && c >= 1 && c <= MAX_LOAD_COMBS)
-    name = s.loads.COMB[c].NAME;
-  else if (!comb && c >= 1 && c <= MAX_LOAD_CASES)
-    name = s.loads.CASE[c].NAME;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
   const double percent = v == CAP_VERDICT::COMPLETED ? 100.0 : 100.0 * out.fraction;
-  WRITE_F(rt, "(5X,'OUTCOME ',A,I4,2X,A,F8.2,' %',I6,' ITERATIONS  ',A)", comb ? "LOAD COMB" : "LOAD CASE", c,
-          WORDS[int(v)], percent, out.iterations, name);
-  COMMIT_RUNTIME(run);
+  WRITE_OUTCOME_LINE(run, kind == 1, WORDS[int(v)], percent, out.iterations);
 }
 
 void CAP_MODEL_OF_RUN::pile_tolerance(double tol) { run_.store.an.PILE_TOL_EFFECTIVE = tol; }

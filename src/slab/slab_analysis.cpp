@@ -343,6 +343,14 @@ int FLEX_CAP_SOLVE(RUN& run, SLAB_PILE_LINK& piles, int plot_stage, int plot_cou
   } else if (cr && results_line) {
     WRITE_F(cr, "('    1 ANALYSIS COMPLETED')");
   }
+  if (results_line) {
+    // The outcome line the command line reads back, as for the rigid cap.
+    int iterations = 0;
+    for (int n : out.ITERATIONS) iterations += n;
+    const char* word = out.REACHED_END ? "COMPLETED" : out.STEPS > 0 ? "PARTIAL-NUMERICAL" : "NOT-SOLVED";
+    WRITE_OUTCOME_LINE(run, an.IN_COMBINATIONS != 0, word, out.REACHED_END ? 100.0 : 100.0 * out.LOAD_FRACTION,
+                       iterations);
+  }
   if (run.files[F_RUNTIME]) COMMIT_RUNTIME(run);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -675,13 +676,15 @@ TEST(SlabAnalysis, OutcomeOfTheFlexibleCapReportedEverywhere) {
     double capacity;         // of each pile, axially
     const char* case_line;   // the case results file, whole
     const char* warning;     // report and runtime file, or null
+    const char* outcome;     // the verdict and percent of the runtime file's outcome line
   } cases[] = {
-      {"converged", 0.5, 0.05, 30, 1.0E-9, 0.0, "    1 ANALYSIS COMPLETED\n", nullptr},
+      {"converged", 0.5, 0.05, 30, 1.0E-9, 0.0, "    1 ANALYSIS COMPLETED\n", nullptr,
+       "  COMPLETED  100.00 %"},
       {"no increment converged", 0.5, 0.1, 1, 1.0E-15, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n",
-       "NO LOAD INCREMENT CONVERGED: THERE ARE NO RESULTS"},
+       "NO LOAD INCREMENT CONVERGED: THERE ARE NO RESULTS", "  NOT-SOLVED    0.00 %"},
       // The piles carry 1500 of the 4000: 25 % converges, 50 % cannot.
       {"a part of the load", 0.25, 0.2, 20, 1.0E-9, 375.0, "    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD\n",
-       "RESULTS ARE FOR    25.00% OF THE TOTAL LOAD"},
+       "RESULTS ARE FOR    25.00% OF THE TOTAL LOAD", "  PARTIAL-NUMERICAL   25.00 %"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -709,6 +712,11 @@ TEST(SlabAnalysis, OutcomeOfTheFlexibleCapReportedEverywhere) {
       EXPECT_EQ(report.find(gave_up), std::string::npos);
       EXPECT_EQ(runtime.find(gave_up), std::string::npos);
     }
+    // The command line reads the outcome of every analysis from this line.
+    const size_t line = runtime.find("     OUTCOME LOAD CASE ");
+    ASSERT_NE(line, std::string::npos) << runtime;
+    // "     OUTCOME LOAD CASE" and the case number in I4, then the verdict.
+    EXPECT_EQ(runtime.compare(line + 26, std::strlen(c.outcome), c.outcome), 0) << runtime.substr(line, 80);
   }
 }
 
