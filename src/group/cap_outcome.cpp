@@ -62,6 +62,23 @@ void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
   WRITE_OUTCOME_LINE(run, kind == 1, WORDS[int(v)], percent, out.iterations);
 }
 
+CAP_SETTINGS CAP_SETTINGS_OF_RUN(const STORE& store, int n) {
+  const CURRENT_CONTROLS& c = store.an.cur;
+  CAP_SETTINGS s;
+  s.sound = 1;
+  s.arm = CAP_ARM(store);
+  s.pile_tol = c.TOL_PILE;
+  s.n = n;
+  s.tol = c.TOL_CAP;
+  s.use_alt = c.USE_ALT_TOL;
+  s.alt_disp = c.ALT_TOL_DISP;
+  s.alt_rot = c.ALT_TOL_ROT;
+  s.maxit = c.MAXIT_CAP;
+  s.increment = c.LOAD_INCREMENT;
+  s.max_steps = MAX_LOAD_STEPS;
+  return s;
+}
+
 void CAP_MODEL_OF_RUN::pile_tolerance(double tol) { run_.store.an.PILE_TOL_EFFECTIVE = tol; }
 
 void CAP_MODEL_OF_RUN::iteration_counted(int iteration) { run_.store.an.CAP_ITERATIONS = iteration; }

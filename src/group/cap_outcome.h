@@ -22,6 +22,11 @@ CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out);
 // to the runtime file. kind: 0 load case, 1 combination.
 void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out);
 
+// The solver settings of the current analysis's controls for a cap of n
+// degrees of freedom (3 in 2D, 6 in 3D); the caller sets what differs between
+// the two: the rotational slots, the default minimum increment, the floors.
+CAP_SETTINGS CAP_SETTINGS_OF_RUN(const STORE& store, int n);
+
 // What the 2D and 3D caps of a run share as models of the Newton solver: the
 // pile tolerance and iteration count they leave in the store, and the
 // warnings of a load-step ceiling and of an abandoned step.

@@ -580,22 +580,11 @@ class CAP_MODEL_2D final : public CAP_MODEL_OF_RUN {
 };
 
 CAP_SETTINGS settings_2d(const STORE& store) {
-  const CURRENT_CONTROLS& cur = store.an.cur;
-  CAP_SETTINGS c;
-  c.sound = 1;
-  c.arm = CAP_ARM(store);
-  c.pile_tol = cur.TOL_PILE;
-  c.n = 3;
+  CAP_SETTINGS c = CAP_SETTINGS_OF_RUN(store, 3);
   c.rotation = {0, 0, 0, 1, 0, 0, 0};
-  c.tol = cur.TOL_CAP;
-  c.use_alt = cur.USE_ALT_TOL;
-  c.alt_disp = cur.ALT_TOL_DISP;
-  c.alt_rot = cur.ALT_TOL_ROT;
-  c.maxit = cur.MAXIT_CAP;
-  c.increment = cur.LOAD_INCREMENT;
-  c.min_increment = cur.MIN_INCREMENT > 0.0 ? cur.MIN_INCREMENT : 1.0E-12;
+  const double minimum = store.an.cur.MIN_INCREMENT;
+  c.min_increment = minimum > 0.0 ? minimum : 1.0E-12;
   c.floor = CONVERGENCE_FLOOR;
-  c.max_steps = MAX_LOAD_STEPS;
   return c;
 }
 

@@ -443,24 +443,13 @@ class CAP_MODEL_3D final : public CAP_MODEL_OF_RUN {
 };
 
 CAP_SETTINGS settings_3d(const STORE& store) {
-  const CURRENT_CONTROLS& c = store.an.cur;
-  CAP_SETTINGS s;
-  s.sound = 1;
-  s.arm = CAP_ARM(store);
-  s.pile_tol = c.TOL_PILE;
-  s.n = 6;
+  CAP_SETTINGS s = CAP_SETTINGS_OF_RUN(store, 6);
   s.rotation = {0, 0, 0, 0, 1, 1, 1};
-  s.tol = c.TOL_CAP;
-  s.use_alt = c.USE_ALT_TOL;
-  s.alt_disp = c.ALT_TOL_DISP;
-  s.alt_rot = c.ALT_TOL_ROT;
-  s.maxit = c.MAXIT_CAP;
-  s.increment = c.LOAD_INCREMENT;
-  s.min_increment = c.MIN_INCREMENT > 0.0 ? c.MIN_INCREMENT : 1.0E-6;
+  const double minimum = store.an.cur.MIN_INCREMENT;
+  s.min_increment = minimum > 0.0 ? minimum : 1.0E-6;
   s.floor = 1.0E-12;
   s.late_from = 41;
   s.late_floor = 1.0E-8;
-  s.max_steps = MAX_LOAD_STEPS;
   return s;
 }
 
