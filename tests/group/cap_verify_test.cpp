@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/ikestra.h"
+#include "group/equilibrium_check.h"
 #include "group/pile_head.h"
 #include "support/test_support.h"
 
@@ -136,44 +137,6 @@ void expect_as_tight(const RUN_RESULT& got, const RUN_RESULT& tight, int transla
   }
 }
 
-int check_equilibrium_3d(RUN& run, const std::string& table, double rel) {
-  const PILE_DATA& p = run.store.piles;
-  std::istringstream in(table);
-  std::string line;
-  int analyses = 0;
-  VEC6 load{}, sum{};
-  bool open = false;
-  auto check = [&] {
-    if (!open) return;
-    ++analyses;
-    double scale = 1.0;
-    for (int k = 1; k <= 6; ++k) scale = std::max(scale, std::fabs(load[k]));
-    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(sum[k], load[k], rel * scale) << "analysis " << analyses << ", slot " << k;
-  };
-  while (std::getline(in, line)) {
-    if (line == "* EQUIVALENT CONC. LOAD AT ORIGIN *") {
-      check();
-      std::getline(in, line);
-      std::istringstream v(line);
-      for (int k = 1; k <= 6; ++k) v >> load[k];
-      sum = VEC6{};
-      open = true;
-    } else if (line.rfind("* PILE GROUP *", 0) == 0) {
-      const int g = std::stoi(line.substr(14));
-      std::getline(in, line);
-      std::getline(in, line);
-      std::istringstream v(line);
-      VEC6 disp, force, moved;
-      for (int k = 1; k <= 6; ++k) v >> disp[k];
-      for (int k = 1; k <= 6; ++k) v >> force[k];
-      PILE_TRANSFORM(run, g);
-      MAT6_MUL(run.store.an.A, force, moved);
-      for (int k = 1; k <= 6; ++k) sum[k] += p.MULTIPLICITY[g] * moved[k];
-    }
-  }
-  check();
-  return analyses;
-}
 
 // The pier with its pile tolerance equal to the cap tolerance (the deck as
 // it comes: its ship impact used to stop at 23 % on the noise of the pile
@@ -199,7 +162,7 @@ TEST(CapVerify, DecksAgreeWithTheirTightRuns) {
     EXPECT_EQ(got.runtime.find("LATE FLOOR"), std::string::npos);
     EXPECT_NE(got.report.find("PILE DEFLECTION TOLERANCE USED BY THE CAP SOLUTION"), std::string::npos);
     if (c.balance3d) {
-      EXPECT_EQ(check_equilibrium_3d(*got.run, got.table, 1.0e-3), int(got.analyses.size()));
+      EXPECT_EQ(kestra_test::check_equilibrium(*got.run, got.table, 1.0e-3), int(got.analyses.size()));
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/ikestra.h"
+#include "group/equilibrium_check.h"
 #include "group/pile_head.h"
 #include "support/test_support.h"
 
@@ -28,48 +29,6 @@ void write_names(const fs::path& dir) {
   kestra_test::write_file(dir / "Names.dat", t);
 }
 
-// Every analysis printed in a results table file: the printed pile-head
-// forces in global axes, carried to the origin and summed with the
-// multiplicities, balance the printed equivalent load to within rel times
-// its largest component. Returns the number of analyses checked.
-int check_equilibrium(RUN& run, const std::string& table, double rel) {
-  const PILE_DATA& p = run.store.piles;
-  std::istringstream in(table);
-  std::string line;
-  int analyses = 0;
-  VEC6 load{}, sum{};
-  bool open = false;
-  auto check = [&] {
-    if (!open) return;
-    ++analyses;
-    double scale = 1.0;
-    for (int k = 1; k <= 6; ++k) scale = std::max(scale, std::fabs(load[k]));
-    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(sum[k], load[k], rel * scale) << "analysis " << analyses << ", slot " << k;
-  };
-  while (std::getline(in, line)) {
-    if (line == "* EQUIVALENT CONC. LOAD AT ORIGIN *") {
-      check();
-      std::getline(in, line);
-      std::istringstream v(line);
-      for (int k = 1; k <= 6; ++k) v >> load[k];
-      sum = VEC6{};
-      open = true;
-    } else if (line.rfind("* PILE GROUP *", 0) == 0) {
-      const int g = std::stoi(line.substr(14));
-      std::getline(in, line);
-      std::getline(in, line);
-      std::istringstream v(line);
-      VEC6 disp, force, moved;
-      for (int k = 1; k <= 6; ++k) v >> disp[k];
-      for (int k = 1; k <= 6; ++k) v >> force[k];
-      PILE_TRANSFORM(run, g);
-      MAT6_MUL(run.store.an.A, force, moved);
-      for (int k = 1; k <= 6; ++k) sum[k] += p.MULTIPLICITY[g] * moved[k];
-    }
-  }
-  check();
-  return analyses;
-}
 
 TEST(Run3D, DeckOnUserCurvesRunsToTheLastCombination) {
   const fs::path dir = kestra_test::scratch_dir("run3d_springs");
@@ -97,7 +56,7 @@ TEST(Run3D, DeckOnUserCurvesRunsToTheLastCombination) {
   EXPECT_NE(rt.find("\n     \n     ANALYSIS COMPLETED"), std::string::npos);
 
   // Equilibrium of every printed analysis.
-  const int analyses = check_equilibrium(*run, kestra_test::read_file(dir / "r.tab"), 1e-6);
+  const int analyses = kestra_test::check_equilibrium(*run, kestra_test::read_file(dir / "r.tab"), 1e-6);
   EXPECT_EQ(analyses, 3);
 }
 
@@ -118,7 +77,7 @@ TEST(Run3D, ConvergedAnalysesOfTheExamplesBalance) {
     const int st = kestra_test::in_directory(dir, [&] { return RUN_IKESTRA(*run, 20, &clock); });
     EXPECT_EQ(st, 0);
     if (run->store.ctl.ANALYSIS_TYPE != 3 || run->store.ctl.CAP_OPTION >= 1) continue;
-    check_equilibrium(*run, kestra_test::read_file(dir / "r.tab"), 1e-3);
+    kestra_test::check_equilibrium(*run, kestra_test::read_file(dir / "r.tab"), 1e-3);
   }
 }
 
