@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "input/input.h"
 #include "output/json_results.h"
 

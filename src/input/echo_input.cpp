@@ -2,11 +2,12 @@
 // and then the analysis.
 #include <string_view>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "group/driver.h"
 #include "input/input.h"
 #include "input/sections.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/run.h"
-#include "input/reader.h"
+#include "base/reader.h"
 
 namespace kestra {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "engine/run.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "support/test_support.h"
 
 using namespace kestra;
