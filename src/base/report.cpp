@@ -7,7 +7,6 @@
 
 #include "base/format.h"
 #include "base/reader.h"
-#include "engine/run.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
