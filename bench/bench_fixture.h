@@ -8,9 +8,10 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "input/sections.h"
+#include "input/unit_labels.h"
 
 namespace kestra_bench {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "bench_fixture.h"
 #include "group/cap_solve_3d.h"

@@ -5,11 +5,12 @@
 
 #include <memory>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "input/soils.h"
 #include "pile/pile_work.h"
 #include "soil/generate_py.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 

@@ -21,7 +21,7 @@
 
 #include "engine/run.h"
 #include "input/input.h"
-#include "input/reader.h"
+#include "base/reader.h"
 
 namespace kestra_fuzz {
 

@@ -11,8 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "group/driver.h"
 #include "input/input.h"
 #include "output/json_results.h"
 
@@ -315,6 +316,14 @@ void CLOSE_ALL(RUN& run) {
       run.files.fp[role] = nullptr;
     }
   }
+}
+
+int ECHO_INPUT(RUN& run) {
+  int st = ECHO_TABLES(run);
+  if (st == ST_OK) st = NON_FINITE_STOP(run);
+  if (st) return st;
+  st = RUN_DRIVER(run);
+  return st ? st : NON_FINITE_STOP(run);
 }
 
 int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {

@@ -29,6 +29,11 @@ struct PATH_PARTS {
 };
 PATH_PARTS SPLIT_PATH(const std::string& name);
 
+// The input echo (ECHO_TABLES) and, when it is sound, the analysis driver,
+// each followed by the check for non-finite values written. Returns the
+// status code of the run.
+int ECHO_INPUT(RUN& run);
+
 // Closes every open file of the run.
 void CLOSE_ALL(RUN& run);
 

@@ -1,14 +1,14 @@
 // The model store: every table of the model, the generated curves, the run
 // options and the run-wide values, in one plain struct. The entry point owns
 // the only production instance (inside RUN) and hands it explicitly to every
-// procedure; tests build their own. Tables are sized by engine/limits.h and
+// procedure; tests build their own. Tables are sized by base/limits.h and
 // items are numbered from 1 in input order (entry 0 of a 1-based table is
 // unused unless a comment says otherwise).
 #pragma once
 
 #include <array>
 
-#include "engine/limits.h"
+#include "base/limits.h"
 #include "group/analysis.h"
 #include "input/load_data.h"
 #include "input/pile_data.h"

@@ -12,15 +12,13 @@
 #include <array>
 #include <vector>
 
-#include "engine/limits.h"
+#include "base/kinematics.h"
+#include "base/limits.h"
 #include "input/load_data.h"
 #include "input/pile_data.h"
 #include "pile/pile_work.h"
 
 namespace kestra {
-
-using VEC6 = std::array<double, 7>;                // 1-based slots 1..6
-using MAT6 = std::array<std::array<double, 7>, 7>;  // 1-based [row][column]
 
 // Columns of the pile-results table.
 inline constexpr int RESULT_COLUMNS = 25;

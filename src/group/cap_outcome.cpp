@@ -3,8 +3,10 @@
 
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "engine/run.h"
+#include "group/outcome_line.h"
 
 namespace kestra {
 

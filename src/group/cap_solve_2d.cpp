@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "group/cap_newton.h"
 #include "group/cap_outcome.h"
 #include "group/foundation_stiffness.h"
@@ -21,6 +21,7 @@
 #include "output/results_report.h"
 #include "output/row_results_2d.h"
 #include "pile/pile_solvers.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -20,12 +20,10 @@
 
 #include <array>
 
+#include "base/kinematics.h"
 #include "engine/run.h"
 
 namespace kestra {
-
-using VEC3 = std::array<double, 4>;                 // 1-based slots 1..3
-using MAT3 = std::array<std::array<double, 4>, 4>;  // 1-based [row][column]
 
 // Transfer matrix of pile row i (1..NPILES): its columns are the row's
 // local axial, lateral and rotation directions in global slots, so that the

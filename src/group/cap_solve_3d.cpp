@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "group/cap_newton.h"
 #include "group/cap_outcome.h"
 #include "group/foundation_stiffness.h"
@@ -20,6 +20,7 @@
 #include "output/results_report.h"
 #include "slab/slab.h"
 #include "soil/generate_py.h"
+#include "engine/run.h"
 
 namespace kestra {
 

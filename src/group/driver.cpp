@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "group/cap_solve_2d.h"
 #include "group/cap_solve_3d.h"
 #include "group/loads.h"
@@ -18,6 +18,7 @@
 #include "output/envelopes.h"
 #include "output/results_report.h"
 #include "soil/py_print.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -11,14 +11,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "group/cap_solve_2d.h"
 #include "group/loads.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
 #include "pile/section_value.h"
+#include "engine/run.h"
 
 namespace kestra {
 

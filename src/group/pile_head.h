@@ -10,13 +10,10 @@
 // a stable foundation.
 #pragma once
 
+#include "base/kinematics.h"
 #include "engine/run.h"
 
 namespace kestra {
-
-// y = a*x for 6 x 6 a (1-based), and c = a*b.
-void MAT6_MUL(const MAT6& a, const VEC6& x, VEC6& y);
-void MAT6_MUL(const MAT6& a, const MAT6& b, MAT6& c);
 
 // Builds, for pile i (1 .. NPILES + 1), the matrices of STORE::an:
 //   B  rigid-body transfer origin -> head  (u_head = B u_cap),

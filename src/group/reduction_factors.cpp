@@ -6,9 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "group/loads.h"
 #include "input/soils_hooks.h"
+#include "engine/run.h"
 
 namespace kestra {
 

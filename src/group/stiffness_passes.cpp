@@ -9,14 +9,15 @@
 #include <span>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "group/cap_solve_2d.h"
 #include "group/cap_solve_3d.h"
 #include "group/foundation_stiffness.h"
 #include "group/loads.h"
 #include "output/json_results.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -1,12 +1,11 @@
-// The input echo: Tables B to K from the store, the derived model arrays,
-// and then the analysis.
+// The input echo: Tables B to K from the store and the derived model arrays.
 #include <string_view>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "group/driver.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "input/input.h"
 #include "input/sections.h"
+#include "engine/run.h"
 
 namespace kestra {
 
@@ -33,14 +32,6 @@ int ECHO_TABLES(RUN& run) {
   if ((st = ECHO_TABLE_J(run))) return st;
   if ((st = ECHO_TABLES_J1_J2_K(run))) return st;
   return ST_OK;
-}
-
-int ECHO_INPUT(RUN& run) {
-  int st = ECHO_TABLES(run);
-  if (st == ST_OK) st = NON_FINITE_STOP(run);
-  if (st) return st;
-  st = RUN_DRIVER(run);
-  return st ? st : NON_FINITE_STOP(run);
 }
 
 }  // namespace kestra

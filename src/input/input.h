@@ -17,7 +17,4 @@ int READ_INPUT(RUN& run);
 // Writes Tables B to K and derives the model arrays. Returns the status.
 int ECHO_TABLES(RUN& run);
 
-// ECHO_TABLES, then the analysis driver. Returns the status code of the run.
-int ECHO_INPUT(RUN& run);
-
 }  // namespace kestra

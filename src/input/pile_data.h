@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "engine/limits.h"
+#include "base/limits.h"
 
 namespace kestra {
 

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "input/input.h"
 #include "input/sections.h"
 #include "output/headings.h"
+#include "engine/run.h"
+#include "input/unit_labels.h"
 
 namespace kestra {
 

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "group/loads.h"
 #include "input/sections.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "input/sections.h"
 #include "input/soils.h"
 #include "input/soils_hooks.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -1,7 +1,8 @@
 // Readers and echo writers of the sections of the input data file. READ_INPUT
 // (input/read_input.cpp) calls the readers in file order, each present or
-// absent as the control record says; ECHO_INPUT (input/echo_input.cpp) calls
-// the echo writers in report order and finally the load case driver.
+// absent as the control record says; ECHO_TABLES (input/echo_input.cpp) calls
+// the echo writers in report order; the entry point then runs the load case
+// driver (engine/ikestra.cpp: ECHO_INPUT).
 //
 // Every reader starts by calling READ_HEADER for its section's header line.
 // Every function returns the status (also stored in run.status): 0, or a
@@ -9,7 +10,7 @@
 #pragma once
 
 #include "engine/run.h"
-#include "input/reader.h"
+#include "base/reader.h"
 
 namespace kestra {
 

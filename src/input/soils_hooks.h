@@ -1,9 +1,10 @@
 // Steps of the soil echo whose numbers come from the analysis subsystems:
 // the estimated unit capacities of Table F, the internally generated curves
 // of Tables H and I and the estimated multipliers of Table K. The echo
-// (input/read_soils.cpp) calls each at its place in the report; until the
-// subsystems provide them, input/soils_hooks.cpp holds neutral versions
-// (no estimate, nothing generated), which the subsystems replace.
+// (input/soils_echo.cpp) calls each at its place in the report; they are
+// defined by the pile subsystem (pile/axial_echo.cpp: the unit capacities and
+// the generated curves) and the group subsystem (group/reduction_factors.cpp:
+// the multipliers), and resolved when the engine library is linked.
 #pragma once
 
 #include "engine/run.h"

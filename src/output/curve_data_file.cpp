@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "pile/axial_generate.h"
 #include "pile/section_value.h"
 #include "soil/generate_py.h"
+#include "engine/run.h"
 
 namespace kestra {
 

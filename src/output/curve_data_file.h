@@ -31,7 +31,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/format.h"
+#include "base/format.h"
 #include "engine/run.h"
 #include "pile/pile_work.h"
 #include "soil/tz_curves.h"

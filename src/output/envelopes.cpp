@@ -4,14 +4,15 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "output/headings.h"
 #include "output/json_results.h"
 #include "output/pile_results.h"
 #include "output/row_results_2d.h"
 #include "output/summary_tables.h"
+#include "engine/run.h"
 
 namespace kestra {
 

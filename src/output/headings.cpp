@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/writers.h"
 
 namespace kestra {
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "output/pile_results.h"
+#include "engine/run.h"
 
 #ifndef KESTRA_VERSION
 #define KESTRA_VERSION "0.1.0"

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "group/pile_head.h"
 #include "output/headings.h"
 #include "output/json_results.h"
 #include "output/results_report.h"
 #include "pile/section_value.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "group/pile_head.h"
 #include "output/json_results.h"
+#include "engine/run.h"
 
 namespace kestra {
 

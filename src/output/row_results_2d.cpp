@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/writers.h"
 #include "group/cap_solve_2d.h"
 #include "output/headings.h"
 #include "output/pile_results.h"

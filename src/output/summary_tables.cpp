@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/format.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/writers.h"
 #include "output/headings.h"
 #include "output/pile_results.h"
 

@@ -2,10 +2,11 @@
 // curves: the estimated unit capacities of the soil table, and the
 // generated load-displacement and torque-rotation curves of every pile
 // property in use, with their copies in the axial-torsion curve file.
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "input/soils_hooks.h"
 #include "pile/axial_generate.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "pile/section_value.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/format.h"
+#include "base/format.h"
 
 namespace kestra {
 

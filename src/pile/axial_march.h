@@ -17,8 +17,8 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/limits.h"
-#include "engine/status.h"
+#include "base/limits.h"
+#include "base/status.h"
 #include "pile/pile_work.h"
 #include "soil/tz_curves.h"
 

@@ -3,10 +3,11 @@
 // until the head moves by the given displacement.
 #include <cstdio>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "pile/axial_generate.h"
 #include "pile/pile_solvers.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -2,11 +2,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "pile/llp_core.h"
 #include "pile/pile_solvers.h"
 #include "soil/input_py.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "pile/section_value.h"
 #include "soil/generate_py.h"
 #include "soil/input_py.h"
+#include "engine/run.h"
 
 namespace kestra::llp {
 

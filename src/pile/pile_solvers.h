@@ -4,7 +4,7 @@
 // the pile-length check. All work on an explicit PILE_WORK; the generated
 // pile-head curves of every pile property live in the store (HEAD_CURVES).
 //
-// Every function returns the status (0 or a code of engine/status.h); the
+// Every function returns the status (0 or a code of base/status.h); the
 // lateral solutions also leave PILE_WORK::NO_CLOSURE and LLP_ITERATIONS.
 #pragma once
 

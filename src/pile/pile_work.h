@@ -12,7 +12,7 @@
 
 #include <array>
 
-#include "engine/limits.h"
+#include "base/limits.h"
 
 namespace kestra {
 

@@ -3,9 +3,10 @@
 
 #include <cmath>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "pile/axial_generate.h"
+#include "engine/run.h"
 
 namespace kestra {
 

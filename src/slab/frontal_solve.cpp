@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/format.h"
-#include "engine/status.h"
+#include "base/format.h"
+#include "base/status.h"
 #include "slab/plate_elements.h"
 
 namespace kestra {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/format.h"
-#include "engine/status.h"
+#include "base/format.h"
+#include "base/status.h"
 #include "slab/plate_shape.h"
 
 namespace kestra {

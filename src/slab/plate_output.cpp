@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/format.h"
-#include "engine/status.h"
+#include "base/format.h"
+#include "base/status.h"
 #include "slab/plate_elements.h"
 #include "slab/plate_shape.h"
 

@@ -1,6 +1,6 @@
 #include "slab/plate_shape.h"
 
-#include "engine/format.h"
+#include "base/format.h"
 
 namespace kestra {
 

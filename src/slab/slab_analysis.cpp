@@ -9,14 +9,16 @@
 #include <new>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/status.h"
-#include "input/reader.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/status.h"
+#include "base/reader.h"
 #include "slab/plate_elements.h"
 #include "slab/plate_shape.h"
 #include "slab/slab.h"
 #include "slab/slab_deck.h"
+#include "engine/run.h"
+#include "group/outcome_line.h"
 
 namespace kestra {
 

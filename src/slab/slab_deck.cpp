@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/format.h"
-#include "engine/status.h"
+#include "base/format.h"
+#include "base/status.h"
 #include "slab/plate_shape.h"
 
 namespace kestra {

@@ -12,7 +12,7 @@
 //                  written to the plate listing (and is left in DECK::message).
 #pragma once
 
-#include "input/reader.h"
+#include "base/reader.h"
 #include "slab/slab_model.h"
 
 namespace kestra {

@@ -11,12 +11,13 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/status.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/status.h"
 #include "slab/plate_elements.h"
 #include "slab/slab.h"
 #include "slab/slab_mesh.h"
+#include "engine/run.h"
 
 namespace kestra {
 

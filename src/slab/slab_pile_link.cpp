@@ -2,7 +2,7 @@
 // pile-head response of the 3D group (forces on the cap and their tangent
 // stiffness in global axes) and to the printing-pass flag of the pile
 // solutions.
-#include "engine/status.h"
+#include "base/status.h"
 #include "group/pile_head.h"
 #include "slab/slab.h"
 

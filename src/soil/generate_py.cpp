@@ -6,12 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/writers.h"
 #include "pile/section_value.h"
 #include "soil/py_models.h"
 #include "soil/relative_deflection.h"
+#include "engine/run.h"
 
 namespace kestra {
 

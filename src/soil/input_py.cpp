@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "soil/relative_deflection.h"
+#include "engine/run.h"
 
 namespace kestra {
 

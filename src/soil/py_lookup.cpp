@@ -3,10 +3,11 @@
 // movement along a pile.
 #include <cmath>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "soil/generate_py.h"
 #include "soil/py_models.h"
+#include "engine/run.h"
 
 namespace kestra {
 

@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "output/json_results.h"
 #include "pile/pile_work.h"
 #include "soil/generate_py.h"
+#include "engine/run.h"
 
 namespace kestra {
 

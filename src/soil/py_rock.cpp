@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/format.h"
+#include "base/format.h"
 #include "soil/generate_py.h"
 #include "soil/py_models.h"
 #include "soil/relative_deflection.h"

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
+#include "base/format.h"
+#include "base/report.h"
 #include "soil/py_models.h"
+#include "engine/run.h"
 
 namespace kestra {
 

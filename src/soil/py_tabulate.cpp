@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/writers.h"
 #include "output/json_results.h"
 #include "soil/py_models.h"
 

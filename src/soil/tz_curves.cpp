@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/format.h"
+#include "base/format.h"
 
 namespace kestra {
 

@@ -20,8 +20,8 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/limits.h"
-#include "engine/status.h"
+#include "base/limits.h"
+#include "base/status.h"
 
 namespace kestra {
 

@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "engine/ikestra.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "support/test_support.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 namespace fs = std::filesystem;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/format.h"
+#include "base/format.h"
 #include "engine/ikestra.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "group/cap_solve_2d.h"
 #include "group/cap_solve_3d.h"
@@ -27,6 +27,7 @@
 #include "group/pile_head.h"
 #include "output/headings.h"
 #include "support/test_support.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 

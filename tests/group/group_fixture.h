@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "input/sections.h"
+#include "input/unit_labels.h"
 
 namespace kestra_test {
 

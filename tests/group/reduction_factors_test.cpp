@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "group/reduction_factors.h"
 #include "input/sections.h"
 #include "input/soils_hooks.h"
 #include "support/test_support.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 using kestra_test::file_text;

@@ -1,6 +1,6 @@
 // Tests of the deck reader: text records, free-form records, value forms,
 // failures and their messages, robustness over arbitrary bytes.
-#include "input/reader.h"
+#include "base/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../fuzz/reader_drive.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "support/test_support.h"
 
 using namespace kestra;

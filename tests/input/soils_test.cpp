@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "input/sections.h"
 #include "input/soils.h"
 #include "support/test_support.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 using kestra_test::file_text;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/report.h"
+#include "base/report.h"
+#include "engine/run.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 

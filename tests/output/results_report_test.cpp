@@ -16,6 +16,7 @@
 #include "output/headings.h"
 #include "output/pile_results.h"
 #include "output/row_results_2d.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 

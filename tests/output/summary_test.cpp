@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/format.h"
+#include "base/format.h"
 #include "group/group_fixture.h"
 #include "output/headings.h"
 #include "support/test_support.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 namespace fs = std::filesystem;

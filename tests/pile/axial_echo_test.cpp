@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "input/sections.h"
 #include "input/soils.h"
@@ -17,6 +17,7 @@
 #include "pile/axial_generate.h"
 #include "pile/pile_solvers.h"
 #include "support/test_support.h"
+#include "input/unit_labels.h"
 
 using namespace kestra;
 using kestra_test::file_text;

@@ -13,7 +13,7 @@
 
 #include "engine/ikestra.h"
 #include "engine/run.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "group/cap_solve_3d.h"
 #include "group/group_fixture.h"
 #include "group/pile_head.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/status.h"
+#include "base/status.h"
 #include "slab/plate_elements.h"
 #include "slab/plate_shape.h"
 #include "slab/slab_deck.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/run.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "group/group_fixture.h"
 #include "slab/plate_elements.h"
 #include "slab/slab.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/status.h"
+#include "base/status.h"
 #include "slab/slab_deck.h"
 #include "slab/slab_mesh.h"
 #include "slab_test_util.h"

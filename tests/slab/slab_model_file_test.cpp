@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/run.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "slab/slab.h"
 #include "slab/slab_deck.h"
 #include "slab_test_util.h"

@@ -8,13 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "engine/run.h"
 #include "input/soils.h"
 #include "pile/pile_work.h"
 #include "soil/generate_py.h"
 #include "soil/py_models.h"
 #include "support/test_support.h"
+#include "input/unit_labels.h"
 
 namespace kestra_test {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/format.h"
-#include "engine/writers.h"
+#include "base/format.h"
+#include "base/writers.h"
 
 namespace {
 

@@ -8,17 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/report.h"
-#include "engine/run.h"
-#include "engine/status.h"
+#include "base/format.h"
+#include "base/report.h"
+#include "base/run_files.h"
+#include "base/status.h"
 #include "support/test_support.h"
 
 using namespace kestra;
 
 TEST(NonFiniteStop, TheRunStopsNamingTheFileAndTheQuantity) {
-  auto run = std::make_unique<RUN>();
-  RUN_RESET(*run);
+  auto run = std::make_unique<RUN_BASE>();
   run->files.fp[F_REPORT] = std::tmpfile();
   run->files.fp[F_RUNTIME] = std::tmpfile();
   run->files.name[F_REPORT] = "pier.out";

@@ -1,52 +1,18 @@
-#include "engine/report.h"
+#include "base/report.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "engine/format.h"
-#include "input/reader.h"
+#include "base/format.h"
+#include "base/reader.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
 #endif
 
 namespace kestra {
-
-namespace {
-void copy_label(char* dst, const char* src, std::size_t n) {
-  std::memcpy(dst, src, n);
-  dst[n] = 0;
-}
-}  // namespace
-
-void SET_UNIT_LABELS(STORE& s) {
-  LABELS& l = s.labels;
-  switch (s.ctl.UNITS_SYSTEM) {
-    case 1:
-      copy_label(l.LENGTH_LABEL, "IN", 2);
-      copy_label(l.FORCE_LABEL, "LBS", 3);
-      copy_label(l.LENGTH_LABEL3, " IN", 3);
-      copy_label(l.FORCE_LABEL4, " LBS", 4);
-      break;
-    case 2:
-      copy_label(l.LENGTH_LABEL, " M", 2);
-      copy_label(l.FORCE_LABEL, " KN", 3);
-      copy_label(l.LENGTH_LABEL3, "  M", 3);
-      copy_label(l.FORCE_LABEL4, "  KN", 4);
-      break;
-    default:
-      copy_label(l.LENGTH_LABEL, " L", 2);
-      copy_label(l.FORCE_LABEL, "  F", 3);
-      copy_label(l.LENGTH_LABEL3, "  L", 3);
-      copy_label(l.FORCE_LABEL4, "   F", 4);
-      break;
-  }
-  const char* name = s.ctl.UNITS_SYSTEM == 1 ? "ENGL" : s.ctl.UNITS_SYSTEM == 2 ? "METR"
-                     : s.ctl.UNITS_SYSTEM == 3 ? "OPEN" : "    ";
-  copy_label(l.UNITS_NAME, name, 4);
-}
 
 void WRITE_BANNER(FILE* f, std::string_view version) {
   if (!f) return;
@@ -110,14 +76,14 @@ void WARNING_CENTRED(FILE* f) {
   if (f) WRITE_F(f, "(29X,'**** WARNING ****')");
 }
 
-void LOG_RUNTIME(RUN& run, std::string_view line) {
+void LOG_RUNTIME(RUN_BASE& run, std::string_view line) {
   FILE* f = run.files[F_RUNTIME];
   if (!f) return;
   std::fwrite(line.data(), 1, line.size(), f);
   std::fputc('\n', f);
 }
 
-void COMMIT_RUNTIME(RUN& run) {
+void COMMIT_RUNTIME(RUN_BASE& run) {
   FILE* f = run.files[F_RUNTIME];
   if (!f) return;
   std::fflush(f);
@@ -126,12 +92,12 @@ void COMMIT_RUNTIME(RUN& run) {
 #endif
 }
 
-void WARN_BOTH(RUN& run, std::string_view text) {
+void WARN_BOTH(RUN_BASE& run, std::string_view text) {
   WARNING_LINE(run.files[F_REPORT], text);
   WARNING_LINE(run.files[F_RUNTIME], text);
 }
 
-int FATAL(RUN& run, int status, std::string_view text) {
+int FATAL(RUN_BASE& run, int status, std::string_view text) {
   FILE* rep = run.files[F_REPORT];
   if (rep) WRITE_F(rep, "(/,5X,'*** ERROR: ',A)", text);
   if (run.files[F_RUNTIME]) {
@@ -144,7 +110,7 @@ int FATAL(RUN& run, int status, std::string_view text) {
   return status;
 }
 
-void PROGRESS(RUN& run, std::string_view message) {
+void PROGRESS(RUN_BASE& run, std::string_view message) {
   const std::string& name = run.files.name[F_PROGRESS];
   if (name.empty()) return;
   FILE* f = std::fopen(name.c_str(), "w");
@@ -157,7 +123,7 @@ void PROGRESS(RUN& run, std::string_view message) {
   if (std::fclose(f) != 0 || !ok) NOTE_FILE_FAULT(run, F_PROGRESS, ok ? errno : err);
 }
 
-bool STOP_REQUESTED(RUN& run) {
+bool STOP_REQUESTED(RUN_BASE& run) {
   const std::string& name = run.files.name[F_STOP_REQUEST];
   if (name.empty()) return false;
   FILE* f = std::fopen(name.c_str(), "r");
@@ -172,7 +138,7 @@ bool STOP_REQUESTED(RUN& run) {
   return false;
 }
 
-int NON_FINITE_STOP(RUN& run) {
+int NON_FINITE_STOP(RUN_BASE& run) {
   NON_FINITE_WRITE note;
   if (!NON_FINITE_WRITTEN(&note)) return ST_OK;
   NON_FINITE_CLEAR();
@@ -193,22 +159,6 @@ int NON_FINITE_STOP(RUN& run) {
   return FATAL(run, ST_NON_FINITE,
                "A COMPUTED VALUE IS NOT A FINITE NUMBER (NAN OR INFINITY): WRITTEN AS ASTERISKS TO " + file + " " +
                    where + " (FORMAT " + trimmed(note.format) + "); THE RUN STOPS");
-}
-
-void WRITE_OUTCOME_LINE(RUN& run, bool combination, std::string_view word, double percent, int iterations) {
-  FILE* rt = run.files[F_RUNTIME];
-  if (!rt) return;
-  const STORE& s = run.store;
-  const int c = s.an.CURRENT;
-  std::string name;
-  if (combination && c >= 1 && c <= MAX_LOAD_COMBS)
-    name = s.loads.COMB[c].NAME;
-  else if (!combination && c >= 1 && c <= MAX_LOAD_CASES)
-    name = s.loads.CASE[c].NAME;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  WRITE_F(rt, "(5X,'OUTCOME ',A,I4,2X,A,F8.2,' %',I6,' ITERATIONS  ',A)", combination ? "LOAD COMB" : "LOAD CASE", c,
-          std::string(word), percent, iterations, name);
-  COMMIT_RUNTIME(run);
 }
 
 }  // namespace kestra

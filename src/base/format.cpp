@@ -5,7 +5,7 @@
 // to the output string. Numbers are converted by std::to_chars, which prints
 // exactly what printf prints in the "C" locale (correctly rounded, ties to
 // even) without a format string to interpret.
-#include "engine/format.h"
+#include "base/format.h"
 
 #include <array>
 #include <bit>

@@ -1,7 +1,7 @@
 // The field-notation formatter: exact output strings for every descriptor,
 // the format control (repeats, groups, reversion, values running out, $) and
 // malformed formats.
-#include "engine/format.h"
+#include "base/format.h"
 
 #include <gtest/gtest.h>
 

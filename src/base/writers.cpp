@@ -1,13 +1,13 @@
 // The piecewise line writers. Numeric fields go through the formatter's field
 // conversion with the descriptor chosen for the value, so that they print
 // exactly like the same field in a whole-line format.
-#include "engine/writers.h"
+#include "base/writers.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "engine/format.h"
+#include "base/format.h"
 
 namespace kestra {
 namespace {

@@ -1,8 +1,8 @@
 // The piecewise line writers, above all the fixed/scientific choice of
 // WRITE_REAL.
-#include "engine/writers.h"
+#include "base/writers.h"
 
-#include "engine/format.h"
+#include "base/format.h"
 
 #include <gtest/gtest.h>
 

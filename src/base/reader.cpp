@@ -2,7 +2,7 @@
 // DECK::line and parsed in place: one pass over each line, no copies of the
 // line, no recursion, so a line of any length or content is read in linear
 // time and never read out of bounds.
-#include "input/reader.h"
+#include "base/reader.h"
 
 #include <charconv>
 #include <climits>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/status.h"
+#include "base/status.h"
 
 namespace kestra {
 

@@ -74,9 +74,9 @@ inline void WRITE_F(FILE* f, std::string_view fmt, const A&... a) {
 
 // Guard of the file writers: no NaN or infinity is printed as a value. A
 // non-finite real handed to WRITE_F, WRITE_LIST or the line writers of
-// engine/writers.h is written as asterisks, and the first one is noted with
+// base/writers.h is written as asterisks, and the first one is noted with
 // the file, the text of its line before it and the format. The run checks
-// the note (NON_FINITE_STOP, engine/report.h) and stops with its own status.
+// the note (NON_FINITE_STOP, base/report.h) and stops with its own status.
 // FORMAT into a string is not guarded: it prints NaN and Infinity.
 struct NON_FINITE_WRITE {
   bool seen = false;

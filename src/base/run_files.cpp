@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/report.h"
-#include "engine/run.h"
+#include "base/report.h"
+#include "base/run_files.h"
 
 namespace kestra {
 
@@ -37,7 +37,7 @@ void keep_fault(FILES& files, int role, int err) {
 
 // A file that could not be opened: its message is written now; the run ends
 // at its next check.
-int open_fault(RUN& run, int role, int err, const std::string& text) {
+int open_fault(RUN_BASE& run, int role, int err, const std::string& text) {
   if (run.files.failed_role == 0) {
     keep_fault(run.files, role, err);
     run.files.failure_reported = true;
@@ -76,7 +76,7 @@ bool SAME_FILE(const std::string& a, const FILE_ID& ia, const std::string& b, co
   return !ia.resolved.empty() && ia.resolved == ib.resolved;
 }
 
-int CHECK_EXTRA_OUTPUT(RUN& run, const std::string& name, const char* what) {
+int CHECK_EXTRA_OUTPUT(RUN_BASE& run, const std::string& name, const char* what) {
   const FILE_ID id = IDENTIFY_FILE(name);
   auto refuse = [&](const std::string& other) {
     return FATAL(run, ST_NAMES_FILE,
@@ -119,7 +119,7 @@ const char* RUN_FILE_ROLE_NAME(int role) {
   }
 }
 
-int OPEN_RUN_FILE(RUN& run, int role, const char* mode, bool temp_when_blank) {
+int OPEN_RUN_FILE(RUN_BASE& run, int role, const char* mode, bool temp_when_blank) {
   CLOSE_RUN_FILE(run, role);
   const std::string& name = run.files.name[role];
   FILE* f = nullptr;
@@ -156,7 +156,7 @@ int OPEN_RUN_FILE(RUN& run, int role, const char* mode, bool temp_when_blank) {
   return ST_OK;
 }
 
-void CLOSE_RUN_FILE(RUN& run, int role) {
+void CLOSE_RUN_FILE(RUN_BASE& run, int role) {
   FILE*& f = run.files.fp[role];
   if (!f) return;
   errno = 0;
@@ -170,7 +170,7 @@ void CLOSE_RUN_FILE(RUN& run, int role) {
   if (!ok) keep_fault(run.files, role, err);
 }
 
-bool FLUSH_RUN_FILE(RUN& run, int role) {
+bool FLUSH_RUN_FILE(RUN_BASE& run, int role) {
   FILE* f = run.files.fp[role];
   if (!f) return true;
   errno = 0;
@@ -179,9 +179,9 @@ bool FLUSH_RUN_FILE(RUN& run, int role) {
   return false;
 }
 
-void NOTE_FILE_FAULT(RUN& run, int role, int err) { keep_fault(run.files, role, err); }
+void NOTE_FILE_FAULT(RUN_BASE& run, int role, int err) { keep_fault(run.files, role, err); }
 
-int CHECK_RUN_FILES(RUN& run) {
+int CHECK_RUN_FILES(RUN_BASE& run) {
   for (int role = 1; role <= NAMES_RECORDS; ++role) FLUSH_RUN_FILE(run, role);
   const int role = run.files.failed_role;
   if (role == 0) return ST_OK;

@@ -5,17 +5,13 @@
 #include <cstdio>
 #include <string_view>
 
-#include "engine/run.h"
+#include "base/run_files.h"
 
 namespace kestra {
 
 // Program title shown in the banners.
 inline constexpr const char* PROGRAM_TITLE = "KESTRA - Analysis of Pile Groups";
 inline constexpr const char* PROGRAM_SUBTITLE = "Pile-group foundation engine";
-
-// Unit labels and the units-system name from UNITS_SYSTEM (1 English,
-// 2 SI, other neutral).
-void SET_UNIT_LABELS(STORE& s);
 
 // Banner of the report and summary files (framed title with the version).
 void WRITE_BANNER(FILE* f, std::string_view version);
@@ -40,32 +36,26 @@ void WARNING_LINE(FILE* f, std::string_view text);
 void WARNING_CENTRED(FILE* f);
 
 // Runtime file: one log line, and forcing what was written to disk.
-void LOG_RUNTIME(RUN& run, std::string_view line);
-void COMMIT_RUNTIME(RUN& run);
+void LOG_RUNTIME(RUN_BASE& run, std::string_view line);
+void COMMIT_RUNTIME(RUN_BASE& run);
 // A warning to both the report and the runtime file ("** WARNING **  " form).
-void WARN_BOTH(RUN& run, std::string_view text);
-// The outcome line of the analysed load case or combination (STORE::an
-// CURRENT) in the runtime file, which the command line reads back:
-//   "     OUTCOME LOAD CASE   2  PARTIAL-CAPACITY   23.44 %    57 ITERATIONS  NAME"
-// word: COMPLETED, PARTIAL-CAPACITY, PARTIAL-NUMERICAL, NO-CONVERGENCE-ON-PILES,
-// SINGULAR-STIFFNESS or NOT-SOLVED; percent: of the total load reached.
-void WRITE_OUTCOME_LINE(RUN& run, bool combination, std::string_view word, double percent, int iterations);
+void WARN_BOTH(RUN_BASE& run, std::string_view text);
 // A fatal message to the report, the runtime file and standard error; stores
 // the status and returns it.
-int FATAL(RUN& run, int status, std::string_view text);
+int FATAL(RUN_BASE& run, int status, std::string_view text);
 
-// The guard of the file writers (engine/format.h): when a NaN or an
+// The guard of the file writers (base/format.h): when a NaN or an
 // infinity was written (as asterisks) since the last check, writes a fatal
 // message naming the file, the line and the format, clears the note and
 // returns ST_NON_FINITE; otherwise returns 0.
-int NON_FINITE_STOP(RUN& run);
+int NON_FINITE_STOP(RUN_BASE& run);
 
 // Progress file: rewritten whole with one message (silently skipped when
 // it cannot be opened; a failed write of an opened one is kept as a file
 // failure of the run, see CHECK_RUN_FILES).
-void PROGRESS(RUN& run, std::string_view message);
+void PROGRESS(RUN_BASE& run, std::string_view message);
 // Stop-request file: opened, one free-form integer read, closed. True when
 // the integer is 1 (then status 4 is stored).
-bool STOP_REQUESTED(RUN& run);
+bool STOP_REQUESTED(RUN_BASE& run);
 
 }  // namespace kestra
