@@ -231,6 +231,7 @@ struct PILE_POOL {
   PILE_POOL& operator=(const PILE_POOL&) = delete;
 
   int threads = 1;
+  long side_by_side = 0, reruns = 0;
   std::vector<std::unique_ptr<PILE_CONTEXT>> ctx;  // one per thread; ctx[0] is the calling thread's
   std::vector<PILE_SLOT> slot;                     // 1..NPILES
   // The carried values each pile left the last time its solutions ran: the
@@ -276,6 +277,16 @@ PILE_POOL& PILE_POOL_OF(RUN& run) {
 }
 
 PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN& run) { return *PILE_POOL_OF(run).ctx[0]; }
+
+PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN& run) {
+  PILE_POOL_COUNTS c;
+  if (run.pile_pool) {
+    c.threads = run.pile_pool->threads;
+    c.side_by_side = run.pile_pool->side_by_side;
+    c.reruns = run.pile_pool->reruns;
+  }
+  return c;
+}
 
 namespace {
 
@@ -384,6 +395,7 @@ int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
     return n;
   }
 
+  ++pool.side_by_side;
   seed_from(1, start, start_pi);
   for (int i = 2; i <= n; ++i)
     seed_from(i, pool.known_exit[static_cast<std::size_t>(i) - 1], pool.known_exit_pi[static_cast<std::size_t>(i) - 1]);
@@ -413,6 +425,7 @@ int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
       if (!SAME_CARRY(sl.seed, before.exit) || !same_bits(sl.seed_pi, before.exit_pi)) {
         seed_from(i, before.exit, before.exit_pi);
         run_pile(pool, 0, i);
+        ++pool.reruns;
       }
     }
     if (kind == PHASE_RESISTANCE && sl.status != ST_OK) {

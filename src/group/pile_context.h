@@ -94,6 +94,16 @@ PILE_POOL& PILE_POOL_OF(RUN& run);
 // The context the sequential callers use.
 PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN& run);
 
+// How the pool of a run has worked so far: its threads, the phases it ran
+// side by side, and the piles it ran again because the pile before them
+// left other carried values than their seed.
+struct PILE_POOL_COUNTS {
+  int threads = 0;
+  long side_by_side = 0;
+  long reruns = 0;
+};
+PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN& run);
+
 // The pile solutions of one cap iteration at the cap displacement U: the
 // pile reactions summed at the origin (R = sum A_i F_i, stopping at the
 // first pile that fails, as the sequential order would) or their tangent
