@@ -244,7 +244,7 @@ struct PILE_POOL {
   RUN* run = nullptr;
   PHASE_KIND kind = PHASE_RESISTANCE;
   VEC6 U{};
-  int npiles = 0;
+  int shared_last = 0;       // piles 1..shared_last are taken by whichever thread is free
   std::atomic<int> next{1};
 
   // Workers.
@@ -334,7 +334,7 @@ void run_pile(PILE_POOL& pool, int k, int i) {
 void take_piles(PILE_POOL& pool, int k) {
   for (;;) {
     const int i = pool.next.fetch_add(1);
-    if (i > pool.npiles) return;
+    if (i > pool.shared_last) return;
     run_pile(pool, k, i);
   }
 }
@@ -369,7 +369,7 @@ int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   pool.run = &run;
   pool.kind = kind;
   pool.U = U;
-  pool.npiles = n;
+
   const PY_CARRY start = run.store.py;
   const double start_pi = run.store.rw.PI;
 
@@ -401,6 +401,9 @@ int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
     seed_from(i, pool.known_exit[static_cast<std::size_t>(i) - 1], pool.known_exit_pi[static_cast<std::size_t>(i) - 1]);
   if (pool.workers.empty())
     for (int k = 1; k < pool.threads; ++k) pool.workers.emplace_back(worker, &pool, k);
+  // The last pile is the calling thread's, after the others: its working
+  // arrays are left in STORE::an.work.
+  pool.shared_last = n - 1;
   pool.next.store(1);
   {
     const std::lock_guard<std::mutex> lock(pool.mutex);
@@ -409,6 +412,7 @@ int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   }
   pool.wake.notify_all();
   take_piles(pool, 0);
+  run_pile(pool, 0, n);
   {
     std::unique_lock<std::mutex> lock(pool.mutex);
     pool.done.wait(lock, [&] { return pool.busy == 0; });
