@@ -396,3 +396,25 @@ TEST(PileThreads, CapResistanceAndStiffnessOnTwoThreadsMatchOneThread) {
   EXPECT_GE(c.side_by_side, 4);
   EXPECT_GT(c.reruns, 0);
 }
+
+// A pile that fails leaves the cap displacement of the analysis as it was
+// (the head displacement of the failing pile once stayed in its place), and
+// its status reaches the caller also through the central-difference tangent.
+TEST(PileContext, FailingPileLeavesTheCapDisplacementAndReturnsItsStatus) {
+  LOADED m;
+  ASSERT_EQ(m.r.status, 0);
+  RUN& run = m.run();
+  run.store.an.PASS_FLAG = 0;
+  const VEC6 cap{0.0, 0.5, 0.25, -0.125, 0.0, 0.0, 0.0};
+  run.store.an.U = cap;
+  const int prop = run.store.piles.PILE_PROP[3];
+  run.store.piles.PROP[prop].INC = 0;
+  VEC6 F;
+  MAT6 K;
+  EXPECT_EQ(PILE_HEAD_RESPONSE(run, 3, VEC6{0.0, 0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, F), ST_BAD_PROPERTY);
+  EXPECT_EQ(run.store.an.U, cap);
+  EXPECT_EQ(PILE_HEAD_STIFFNESS(run, 3, VEC6{0.0, 0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, K), ST_BAD_PROPERTY);
+  EXPECT_EQ(CAP_STIFFNESS(run, cap, K), ST_BAD_PROPERTY);
+  EXPECT_EQ(run.store.an.U, cap);
+  EXPECT_EQ(run.status, ST_BAD_PROPERTY);
+}
