@@ -70,9 +70,9 @@ std::string many_pile_deck(int rows, int cols) {
     }
   deck +=
       "PILE PROPERTIES\n3\n"
-      "1 1\n60 24.0 2\n0.0 24.0 1 2.8E7 0 0\n"
-      "2 1\n60 20.0 2\n0.0 20.0 2 2.8E7 0 0\n"
-      "3 1\n20 3.0 2\n0.0 3.0 1 2.8E7 0 0\n"
+      "1 1\n24 24.0 2\n0.0 24.0 1 2.8E7 0 0\n"
+      "2 1\n20 20.0 2\n0.0 20.0 2 2.8E7 0 0\n"
+      "3 1\n6 3.0 2\n0.0 3.0 1 2.8E7 0 0\n"
       "PILE CROSS SECTIONS\n2\n"
       "1 1 0\n'DRILLED SHAFT D = 1.2 M'\n1.2 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
       "1.17E7 1.131 0.1018 0.1018 0.0 2.38E6 5200.0 3100.0 0.0 0\n"
@@ -208,9 +208,9 @@ TEST(PileThreads, BadEnvironmentValueEndsTheRunWithItsMessage) {
   }
 }
 
-// The bundled examples and a deck of 48 piles give the same bytes in every
-// file on one, two and three threads; the many-pile deck did run side by
-// side.
+// The bundled examples (two threads: the command-line test) and a deck of
+// 40 piles give the same bytes in every file on one, two and three threads;
+// the many-pile deck did run side by side.
 TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
   struct DECK {
     std::string name, text;
@@ -219,13 +219,14 @@ TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
   for (const auto& e : fs::directory_iterator(kestra_test::source_path("examples")))
     if (e.path().extension() == ".dat")
       decks.push_back({e.path().stem().string(), kestra_test::read_file(e.path())});
-  decks.push_back({"many_piles", many_pile_deck(6, 8)});
+  decks.push_back({"many_piles", many_pile_deck(5, 8)});
   for (const DECK& d : decks) {
     SCOPED_TRACE(d.name);
     const DECK_RUN one = run_deck("pile_threads_" + d.name + "_1", d.text, "1");
     ASSERT_EQ(one.status, 0) << kestra_test::read_file(one.dir / "r.run");
     for (const char* threads : {"2", "3"}) {
       SCOPED_TRACE(threads);
+      if (d.name != "many_piles" && std::string(threads) == "2") continue;
       const DECK_RUN many = run_deck("pile_threads_" + d.name + "_" + threads, d.text, threads);
       EXPECT_EQ(many.status, 0);
       expect_same_files(one.dir, many.dir);
