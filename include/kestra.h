@@ -28,6 +28,12 @@
  *   199      unexpected internal failure
  *
  * Every code other than 0 comes with a message in the runtime file.
+ *
+ * Threads: the pile solutions of a 3D analysis run on KESTRA_THREADS threads
+ * (environment variable, a whole number from 1 to 256; 1 starts no thread),
+ * by default one per processor core. The files of a run are the same for any
+ * number. A KESTRA_THREADS value that is not such a number ends the run with
+ * status 1 and its message, before the input data file is read.
  */
 #ifndef KESTRA_H
 #define KESTRA_H

@@ -935,6 +935,10 @@ bool NON_FINITE_WRITTEN(NON_FINITE_WRITE* first) {
 
 void NON_FINITE_CLEAR() { g_note = NON_FINITE_WRITE{}; }
 
+void NON_FINITE_KEEP(const NON_FINITE_WRITE& note) {
+  if (!g_note.seen && note.seen) g_note = note;
+}
+
 void FORMAT_REAL_GUARDED(FILE* f, std::string& out, char descriptor, int w, int d, int scale, double x) {
   const GUARDED guard(f, descriptor == 'E' ? std::string_view("(1P,E)") : std::string_view("(F)"));
   FORMAT_REAL(out, descriptor, w, d, scale, x);

@@ -88,6 +88,9 @@ struct NON_FINITE_WRITE {
 // (when given) receives the note of the first one.
 bool NON_FINITE_WRITTEN(NON_FINITE_WRITE* first = nullptr);
 void NON_FINITE_CLEAR();
+// Keeps a note taken on another thread as the calling thread's, unless it
+// has one of its own already.
+void NON_FINITE_KEEP(const NON_FINITE_WRITE& note);
 // FORMAT_REAL appended to 'out' under the guard of file f, for writers that
 // put the text into the file themselves.
 void FORMAT_REAL_GUARDED(FILE* f, std::string& out, char descriptor, int w, int d, int scale, double x);

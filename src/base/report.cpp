@@ -84,6 +84,7 @@ void LOG_RUNTIME(RUN_BASE& run, std::string_view line) {
 }
 
 void COMMIT_RUNTIME(RUN_BASE& run) {
+  if (ACTIVE_MESSAGE_SINK != nullptr) return;  // the copy into the run's file commits it
   FILE* f = run.files[F_RUNTIME];
   if (!f) return;
   std::fflush(f);
@@ -100,9 +101,18 @@ void WARN_BOTH(RUN_BASE& run, std::string_view text) {
 int FATAL(RUN_BASE& run, int status, std::string_view text) {
   FILE* rep = run.files[F_REPORT];
   if (rep) WRITE_F(rep, "(/,5X,'*** ERROR: ',A)", text);
+  MESSAGE_SINK* sink = ACTIVE_MESSAGE_SINK;
   if (run.files[F_RUNTIME]) {
     WRITE_F(run.files[F_RUNTIME], "(5X,'*** ERROR: ',A)", text);
     COMMIT_RUNTIME(run);
+  }
+  if (sink != nullptr) {
+    // A pile evaluation on a pile context: its caller prints, stores and
+    // reports in pile order.
+    sink->error_text.append("kestra: ").append(text).append("\n");
+    sink->has_status = sink->has_reported = true;
+    sink->status = sink->reported = status;
+    return status;
   }
   std::fprintf(stderr, "kestra: %.*s\n", static_cast<int>(text.size()), text.data());
   run.status = status;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/format.h"
 #include "base/report.h"
 #include "base/run_files.h"
 
@@ -195,6 +196,119 @@ int CHECK_RUN_FILES(RUN_BASE& run) {
     text += where(run.files, role);
   text += ": " + run.files.failed_reason;
   return FATAL(run, ST_OUTPUT_FILE, text);
+}
+
+}  // namespace kestra
+
+namespace kestra {
+
+// --- Message sinks of the pile contexts.
+
+MESSAGE_SINK::~MESSAGE_SINK() {
+  for (FILE*& f : scratch)
+    if (f != nullptr) {
+      std::fclose(f);
+      f = nullptr;
+    }
+}
+
+FILE* MESSAGE_SINK::scratch_of(int role) {
+  if (role < 1 || role > NAMES_RECORDS) return nullptr;
+  if (scratch[role] == nullptr) {
+    scratch[role] = std::tmpfile();
+    if (scratch[role] == nullptr) scratch_failed = true;
+  }
+  return scratch[role];
+}
+
+void MESSAGE_SEGMENT_BEGIN(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg) {
+  for (int role = 1; role <= NAMES_RECORDS; ++role) {
+    FILE* f = sink.scratch[role];
+    seg.begin[role] = seg.end[role] = f != nullptr ? std::ftell(f) : 0;
+  }
+  sink.has_status = sink.has_reported = false;
+  sink.status = sink.reported = ST_OK;
+  sink.error_text.clear();
+  seg.has_status = seg.has_reported = false;
+  seg.status = seg.reported = ST_OK;
+  seg.error_text.clear();
+  seg.non_finite = false;
+  seg.non_finite_role = 0;
+}
+
+void MESSAGE_SEGMENT_END(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg) {
+  for (int role = 1; role <= NAMES_RECORDS; ++role) {
+    FILE* f = sink.scratch[role];
+    seg.end[role] = f != nullptr ? std::ftell(f) : 0;
+    if (seg.end[role] < seg.begin[role]) seg.begin[role] = 0;  // made during the segment
+  }
+  seg.has_status = sink.has_status;
+  seg.has_reported = sink.has_reported;
+  seg.status = sink.status;
+  seg.reported = sink.reported;
+  seg.error_text.swap(sink.error_text);
+  NON_FINITE_WRITE note;
+  if (NON_FINITE_WRITTEN(&note)) {
+    seg.non_finite = true;
+    for (int role = 1; role <= NAMES_RECORDS; ++role)
+      if (note.file != nullptr && sink.scratch[role] == note.file) seg.non_finite_role = role;
+    seg.non_finite_line = note.line;
+    seg.non_finite_format = note.format;
+    NON_FINITE_CLEAR();
+  }
+}
+
+int COPY_SINK_SEGMENT(RUN_BASE& run, MESSAGE_SINK& sink, const MESSAGE_SEGMENT& seg) {
+  bool lost = sink.scratch_failed;
+  for (int role = 1; role <= NAMES_RECORDS; ++role) {
+    FILE* from = sink.scratch[role];
+    FILE* to = run.files.fp[role];
+    if (from == nullptr || to == nullptr || seg.end[role] <= seg.begin[role]) continue;
+    bool ok = std::fflush(from) == 0 && std::fseek(from, seg.begin[role], SEEK_SET) == 0;
+    long left = seg.end[role] - seg.begin[role];
+    char buf[4096];
+    while (ok && left > 0) {
+      const size_t want = left < static_cast<long>(sizeof buf) ? static_cast<size_t>(left) : sizeof buf;
+      const size_t got = std::fread(buf, 1, want, from);
+      if (got != want) ok = false;
+      std::fwrite(buf, 1, got, to);
+      left -= static_cast<long>(got);
+    }
+    if (std::fseek(from, 0, SEEK_END) != 0) ok = false;
+    if (!ok) lost = true;
+  }
+  if (!seg.error_text.empty()) {
+    std::fputs(seg.error_text.c_str(), stderr);
+    COMMIT_RUNTIME(run);
+  }
+  if (seg.has_status) run.status = seg.status;
+  if (seg.has_reported) run.reported_status = seg.reported;
+  if (seg.non_finite) {
+    NON_FINITE_WRITE note;
+    note.seen = true;
+    note.file = seg.non_finite_role > 0 ? run.files.fp[seg.non_finite_role] : nullptr;
+    note.line = seg.non_finite_line;
+    note.format = seg.non_finite_format;
+    NON_FINITE_KEEP(note);
+  }
+  if (lost)
+    return FATAL(run, ST_OUTPUT_FILE,
+                 "A SCRATCH FILE OF THE PILE SOLUTIONS COULD NOT BE MADE OR READ BACK: MESSAGES OF THE PILES ARE LOST");
+  return ST_OK;
+}
+
+void REWIND_SINK(MESSAGE_SINK& sink) {
+  for (FILE* f : sink.scratch)
+    if (f != nullptr) std::fseek(f, 0, SEEK_SET);
+}
+
+void SET_RUN_STATUS(RUN_BASE& run, int status) {
+  if (MESSAGE_SINK* sink = ACTIVE_MESSAGE_SINK) {
+    sink->has_status = true;
+    sink->status = status;
+    return;
+  }
+  run.status = status;
 }
 
 }  // namespace kestra

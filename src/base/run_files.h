@@ -4,6 +4,7 @@
 // (engine/run.h: RUN).
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -44,6 +45,42 @@ enum FILE_ROLE : int {
   F_SUMMARY_SCRATCH = 25,
 };
 
+// Where a pile evaluation on a pile context writes: while a sink is active
+// on a thread (PILE_SINK_SCOPE), every write of that thread to a file of the
+// run goes to a scratch file of the sink instead, and the fatal messages and
+// statuses raised are kept in it. The caller copies what each pile wrote
+// into the files of the run in pile order (COPY_SINK_SEGMENT), so that the
+// files read the same whichever thread evaluated which pile.
+struct MESSAGE_SINK {
+  MESSAGE_SINK() = default;
+  MESSAGE_SINK(const MESSAGE_SINK&) = delete;
+  MESSAGE_SINK& operator=(const MESSAGE_SINK&) = delete;
+  ~MESSAGE_SINK();
+  // The scratch file standing for the file of a role; made on first use.
+  // Null when it cannot be made (scratch_failed is then set).
+  FILE* scratch_of(int role);
+  std::array<FILE*, NAMES_RECORDS + 1> scratch{};
+  bool scratch_failed = false;
+  // Raised while the sink was active (since MESSAGE_SEGMENT_BEGIN).
+  bool has_status = false, has_reported = false;
+  int status = ST_OK, reported = ST_OK;
+  std::string error_text;  // the lines FATAL writes to standard error
+};
+
+// The sink of the calling thread, or null.
+inline thread_local MESSAGE_SINK* ACTIVE_MESSAGE_SINK = nullptr;
+
+// Makes a sink the active one of the calling thread for a scope.
+struct PILE_SINK_SCOPE {
+  explicit PILE_SINK_SCOPE(MESSAGE_SINK& sink) : previous_(ACTIVE_MESSAGE_SINK) { ACTIVE_MESSAGE_SINK = &sink; }
+  ~PILE_SINK_SCOPE() { ACTIVE_MESSAGE_SINK = previous_; }
+  PILE_SINK_SCOPE(const PILE_SINK_SCOPE&) = delete;
+  PILE_SINK_SCOPE& operator=(const PILE_SINK_SCOPE&) = delete;
+
+ private:
+  MESSAGE_SINK* previous_;
+};
+
 struct FILES {
   std::string version;                        // record 1, 12 characters
   std::string name[NAMES_RECORDS + 1];        // records 2..25, trailing blanks removed
@@ -54,7 +91,14 @@ struct FILES {
   int failed_role = 0;
   std::string failed_reason;
   bool failure_reported = false;              // its fatal message is written
-  FILE* operator[](int role) const { return fp[role]; }
+  // The file of a role; while a message sink is active on the calling
+  // thread, its scratch file for the role (null stays null: a file that is
+  // not open receives nothing).
+  FILE* operator[](int role) const {
+    FILE* f = fp[role];
+    if (f != nullptr && ACTIVE_MESSAGE_SINK != nullptr) return ACTIVE_MESSAGE_SINK->scratch_of(role);
+    return f;
+  }
 };
 
 // Where the deck records holding references were read, for the messages of
@@ -80,6 +124,35 @@ struct RUN_BASE {
   std::tm clock{};          // the local date and time, taken once per run
   RESULTS_OUT results;      // the JSON results file and the CSV tables
 };
+
+// What one pile evaluation wrote through a sink: for every role the range
+// of the sink's scratch file, the statuses raised, the standard-error text
+// and the first non-finite value written.
+struct MESSAGE_SEGMENT {
+  std::array<long, NAMES_RECORDS + 1> begin{}, end{};
+  bool has_status = false, has_reported = false;
+  int status = ST_OK, reported = ST_OK;
+  std::string error_text;
+  bool non_finite = false;
+  int non_finite_role = 0;
+  std::string non_finite_line, non_finite_format;
+};
+// Starts a segment of a sink: notes where each scratch file ends and clears
+// the statuses kept.
+void MESSAGE_SEGMENT_BEGIN(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg);
+// Ends it on the thread that wrote it: notes the ends, takes the statuses
+// and the non-finite note of the thread.
+void MESSAGE_SEGMENT_END(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg);
+// Writes a segment to the files of the run (their own, whatever sink is
+// active), prints its standard-error text and applies its statuses.
+// Returns ST_OK, or ST_OUTPUT_FILE when a scratch file could not be made
+// or read back (after the fatal message).
+int COPY_SINK_SEGMENT(RUN_BASE& run, MESSAGE_SINK& sink, const MESSAGE_SEGMENT& seg);
+// Sets the next writes of every scratch file of the sink back to its start.
+void REWIND_SINK(MESSAGE_SINK& sink);
+
+// Stores a status of the run, or keeps it in the active message sink.
+void SET_RUN_STATUS(RUN_BASE& run, int status);
 
 // The files of a run (base/run_files.cpp). Every open, write, flush and
 // close of an output or scratch file is checked; the first failure is kept

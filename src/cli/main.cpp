@@ -1,6 +1,7 @@
 // kestra: the command-line front end of the engine.
 //
-//   kestra run DECK [--out DIR] [--no-plots]   analyse a deck; the run files go to DIR
+//   kestra run DECK [--out DIR] [--no-plots] [--threads N]
+//                                              analyse a deck; the run files go to DIR
 //   kestra check DECK                          read and echo a deck without analysing it
 //   kestra plot RESULTS.json [--out DIR]       figures and browser report of a run
 //   kestra ikestra [OPTION]                    call IKESTRA(OPTION) in the current directory
@@ -39,7 +40,8 @@ namespace {
 constexpr const char* VERSION = "0.1.0";
 
 constexpr const char* USAGE =
-    "usage: kestra run DECK [--out DIR] [--no-plots]   analyse the input deck DECK\n"
+    "usage: kestra run DECK [--out DIR] [--no-plots] [--threads N]\n"
+    "                                                  analyse the input deck DECK\n"
     "       kestra check DECK                          read the deck and print its echo, without analysing it\n"
     "       kestra plot RESULTS.json [--out DIR]       SVG figures and HTML report of a run\n"
     "       kestra ikestra [OPTION]                    call IKESTRA(OPTION) in the current directory (default 20)\n"
@@ -57,6 +59,9 @@ constexpr const char* USAGE =
     "Ctrl-C asks the engine to stop (status 4). When the run leaves its results\n"
     "file (DECK-name.json), the figures and the browser report are written beside\n"
     "it unless --no-plots is given.\n"
+    "--threads N solves the piles of the run on N threads (1: none; default: the\n"
+    "KESTRA_THREADS environment variable, else one per processor core); the files\n"
+    "of the run are the same for any N. N is a whole number from 1 to 256.\n"
     "kestra check exits with 0 when the deck is sound, or with the status code of its\n"
     "first fault (the message names the section, record and field).\n";
 
@@ -291,6 +296,16 @@ int check_run_files(const fs::path& deck, const fs::path& dir, const std::string
   return 0;
 }
 
+// A thread count of --threads or KESTRA_THREADS: a whole number from 1 to
+// 256 (the engine's own limit), digits only.
+bool valid_threads(const std::string& t) {
+  if (t.empty() || t.size() > 3) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  const int n = std::stoi(t);
+  return n >= 1 && n <= 256;
+}
+
 int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots) {
   std::error_code ec;
   const fs::path deck = fs::absolute(deck_arg, ec);
@@ -407,11 +422,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "run") {
-    std::string deck, out;
+    std::string deck, out, threads;
     bool plots = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--out" && i + 1 < args.size()) {
         out = args[++i];
+      } else if (args[i] == "--threads") {
+        if (i + 1 >= args.size() || !valid_threads(args[i + 1])) {
+          std::cerr << "kestra: --threads needs a whole number from 1 to 256"
+                    << (i + 1 < args.size() ? ", not \"" + args[i + 1] + "\"" : std::string()) << "\n";
+          return 2;
+        }
+        threads = args[++i];
       } else if (args[i] == "--no-plots") {
         plots = false;
       } else if (deck.empty() && !args[i].empty() && args[i][0] != '-') {
@@ -423,6 +445,13 @@ int main(int argc, char** argv) {
     }
     if (deck.empty()) {
       std::cerr << USAGE;
+      return 2;
+    }
+    // The engine takes its thread count from the environment.
+    if (!threads.empty()) {
+      ::setenv("KESTRA_THREADS", threads.c_str(), 1);
+    } else if (const char* env = std::getenv("KESTRA_THREADS"); env != nullptr && *env != '\0' && !valid_threads(env)) {
+      std::cerr << "kestra: KESTRA_THREADS must be a whole number from 1 to 256, not \"" << env << "\"\n";
       return 2;
     }
     return cmd_run(deck, out, plots);

@@ -14,6 +14,7 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "group/driver.h"
+#include "group/pile_context.h"
 #include "input/input.h"
 #include "output/json_results.h"
 
@@ -395,7 +396,8 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   // Input, echo and analysis. Nothing thrown inside (memory exhausted by a
   // large model, for one) leaves the run without its message and closing.
   try {
-    st = READ_INPUT(run);
+    st = SET_PILE_THREADS(run);
+    if (st == ST_OK) st = READ_INPUT(run);
     if (st == ST_OK) {
       run.results.input_read = true;
       st = check_only ? ECHO_TABLES(run) : ECHO_INPUT(run);

@@ -3,13 +3,22 @@
 // procedure; tests build their own (engine/run.cpp: RUN_RESET).
 #pragma once
 
+#include <memory>
+
 #include "base/run_files.h"
 #include "engine/store.h"
 
 namespace kestra {
 
+struct PILE_POOL;  // group/pile_context.h
+
 struct RUN : RUN_BASE {
   STORE store;
+  // The pile contexts and threads of the pile solutions, made on first use
+  // and kept for the run, and their thread count (the entry point sets it
+  // from KESTRA_THREADS or the processor count; 0 or 1: no thread).
+  std::shared_ptr<PILE_POOL> pile_pool;
+  int pile_threads = 0;
 };
 
 // Clears a run: a fresh store (every table zero, every default in place),

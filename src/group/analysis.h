@@ -126,8 +126,8 @@ struct ANALYSIS {
   int NLEI_UPDATE_ERROR = 0;       // raised by the nonlinear bending stiffness update
 
   // Cap solution.
-  VEC6 U{};                        // cap displacement at the origin; while a pile is
-                                   // evaluated, that pile's head displacement
+  VEC6 U{};                        // cap displacement at the origin (a pile evaluation
+                                   // keeps its head displacement in its own context)
   VEC6 TOTAL_LOAD{};               // the full load of the analysis
   VEC6 SAVED_LOAD{};
   double TCUR = 0.0;               // load fraction sought
@@ -139,7 +139,8 @@ struct ANALYSIS {
   double PILE_TOL_USED = 0.0;      // smallest effective pile tolerance of the last cap solution
   int NO_CLOSURE_SEEN = 0;         // first nonzero no-closure flag of the piles since the last reset
 
-  // Pile-head response: failure recording and counters.
+  // Pile-head response: failure recording and counters (the pile contexts
+  // count their own; their callers add them here in pile order).
   int WARN_RECORDING = 0;
   int N_FAIL_BEARING = 0;
   int N_FAIL_PULLOUT = 0;
@@ -154,7 +155,8 @@ struct ANALYSIS {
   double PASSIVE_Z = 0.0;          // |force along Z|
   double PASSIVE_POS = 0.0;        // position of the resultant
 
-  // The pile being evaluated.
+  // Working arrays of the run's main pile context: those of the last pile
+  // evaluated (read by the output and the embedded cap).
   PILE_WORK work;
 
   // Pile results of the last printing pass: column k (1..25), entry NODE(m).

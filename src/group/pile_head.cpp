@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "base/report.h"
+#include "group/pile_context.h"
 #include "output/pile_results.h"
 #include "pile/pile_solvers.h"
 #include "engine/run.h"
@@ -14,38 +15,16 @@ namespace kestra {
 
 void PILE_TRANSFORM(RUN& run, int i) {
   ANALYSIS& an = run.store.an;
-  const PILE_DATA& p = run.store.piles;
-  const double x = p.PILE_X[i], y = p.PILE_Y[i], z = p.PILE_Z[i];
-  const double ca = std::cos(p.ALPHA[i]), sa = std::sin(p.ALPHA[i]);
-  const double cb = std::cos(p.BETA[i]), sb = std::sin(p.BETA[i]);
-  an.COS_A[i] = ca;
-  an.SIN_A[i] = sa;
-  an.COS_B[i] = cb;
-  an.SIN_B[i] = sb;
-
-  MAT6& B = an.B;
-  B = MAT6{};
-  for (int k = 1; k <= 6; ++k) B[k][k] = 1.0;
-  // Head translation = cap translation + theta x r.
-  B[1][5] = z;
-  B[1][6] = -y;
-  B[2][4] = -z;
-  B[2][6] = x;
-  B[3][4] = y;
-  B[3][5] = -x;
-  for (int r = 1; r <= 6; ++r)
-    for (int c = 1; c <= 6; ++c) an.A[r][c] = B[c][r];
-
-  // Rows of R: the local axes x, y, z in global components.
-  const double R[3][3] = {{sb, ca * cb, sa * cb}, {-cb, ca * sb, sa * sb}, {0.0, -sa, ca}};
-  an.D = MAT6{};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      an.D[r + 1][c + 1] = R[r][c];
-      an.D[r + 4][c + 4] = R[r][c];
-    }
-  for (int r = 1; r <= 6; ++r)
-    for (int c = 1; c <= 6; ++c) an.C[r][c] = an.D[c][r];
+  PILE_TRANSFORMS t;
+  PILE_KINEMATICS(run.store.piles, i, t);
+  an.B = t.B;
+  an.A = t.A;
+  an.D = t.D;
+  an.C = t.C;
+  an.COS_A[i] = t.COS_A;
+  an.SIN_A[i] = t.SIN_A;
+  an.COS_B[i] = t.COS_B;
+  an.SIN_B[i] = t.SIN_B;
 }
 
 namespace {
@@ -118,10 +97,10 @@ void PILE_SOLUTION_CONTROLS(const RUN& run, PILE_WORK& w) {
   w.CONTROL.SHEAR_RF = an.cur.SHEAR_RF;
 }
 
-double AXIAL_HEAD_FORCE(RUN& run, int i, double a, int& status) {
-  STORE& s = run.store;
-  ANALYSIS& an = s.an;
-  PILE_WORK& w = an.work;
+double AXIAL_HEAD_FORCE_ON(RUN& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, double a,
+                          int& status) {
+  const STORE& s = run.store;
+  const ANALYSIS& an = s.an;
   status = ST_OK;
   w.AXDISP.fill(0.0);
   w.AXFORCE.fill(0.0);
@@ -151,16 +130,16 @@ double AXIAL_HEAD_FORCE(RUN& run, int i, double a, int& status) {
               i, a, limit, N);
     }
     if (bearing)
-      ++an.N_FAIL_BEARING;
+      ++n_bearing;
     else
-      ++an.N_FAIL_PULLOUT;
+      ++n_pullout;
   }
   return N;
 }
 
-double TORSION_HEAD_MOMENT(RUN& run, int i, double t) {
-  STORE& s = run.store;
-  ANALYSIS& an = s.an;
+double TORSION_HEAD_MOMENT_ON(RUN& run, int& n_torsion, int i, double t) {
+  const STORE& s = run.store;
+  const ANALYSIS& an = s.an;
   const CURVE_VIEW c = tr_curve(s, i);
   double T = 0.0;
   const int where = lookup(c, t, T);
@@ -171,74 +150,73 @@ double TORSION_HEAD_MOMENT(RUN& run, int i, double t) {
               "(/,5X,'** WARNING **  ','APPARENT FAILURE IN TORSION     ',2X,'PILE GROUP',I5,/,20X,"
               "'ROTATION =',E12.4,' > ',E12.4,5X,'T. MOMENT=',E12.4)",
               i, t, limit, T);
-    ++an.N_FAIL_TORSION;
+    ++n_torsion;
   }
   return T;
 }
 
-int PILE_HEAD_RESPONSE(RUN& run, int i, const VEC6& u_in, VEC6& F) {
+double AXIAL_HEAD_FORCE(RUN& run, int i, double a, int& status) {
+  ANALYSIS& an = run.store.an;
+  return AXIAL_HEAD_FORCE_ON(run, an.work, an.N_FAIL_BEARING, an.N_FAIL_PULLOUT, i, a, status);
+}
+
+double TORSION_HEAD_MOMENT(RUN& run, int i, double t) {
+  return TORSION_HEAD_MOMENT_ON(run, run.store.an.N_FAIL_TORSION, i, t);
+}
+
+namespace {
+
+// One sequential call on the run's main pile context (on STORE::an.work):
+// seeded from the store, its messages, statuses, carried values,
+// equivalent depths and failure records applied at once, its
+// transformations left in STORE::an as those of the last pile evaluated.
+template <class BODY>
+int on_main_context(RUN& run, int i, BODY&& body) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
-  PILE_WORK& work = an.work;
+  PILE_CONTEXT& ctx = MAIN_PILE_CONTEXT(run);
+  PILE_CONTEXT_SEED(run, ctx, i, s.py, s.rw.PI);
+  MESSAGE_SEGMENT seg;
+  MESSAGE_SEGMENT_BEGIN(ctx.sink, seg);
+  const int st = body(ctx);
+  MESSAGE_SEGMENT_END(ctx.sink, seg);
+  const int copied = COPY_SINK_SEGMENT(run, ctx.sink, seg);
+  REWIND_SINK(ctx.sink);
+  static_cast<PY_CARRY&>(s.py) = ctx.running.carry;
+  s.rw.PI = ctx.running.PI;
+  if (i >= 1 && i <= MAX_PILE_ENTRIES) s.py.HEQ[i] = ctx.running.HEQ;
+  an.N_FAIL_BEARING += ctx.N_FAIL_BEARING;
+  an.N_FAIL_PULLOUT += ctx.N_FAIL_PULLOUT;
+  an.N_FAIL_TORSION += ctx.N_FAIL_TORSION;
+  if (ctx.NO_CLOSURE_SEEN != 0 && an.NO_CLOSURE_SEEN == 0) an.NO_CLOSURE_SEEN = ctx.NO_CLOSURE_SEEN;
+  PILE_TRANSFORM(run, i);
+  return st != ST_OK ? st : copied;
+}
+
+}  // namespace
+
+int PILE_HEAD_RESPONSE(RUN& run, int i, const VEC6& u_in, VEC6& F) {
   const VEC6 u = u_in;  // u_in may be the store's own vector
   F = VEC6{};
-  const VEC6 saved = an.U;
-  an.U = u;
-
-  PILE_TRANSFORM(run, i);
-  VEC6 w;
-  MAT6_MUL(an.D, u, w);
-  PILE_SOLUTION_CONTROLS(run, work);
-
-  int axial_status = ST_OK;
-  const double N = AXIAL_HEAD_FORCE(run, i, w[1], axial_status) * s.piles.AXIAL_FACTOR[i];
-  double T = TORSION_HEAD_MOMENT(run, i, w[4]);
-  if (s.piles.CONNECTY[i] == 1 || s.piles.CONNECTZ[i] == 1) T = 0.0;  // a pinned head transmits no torque
-
-  // The lateral solution starts from a clean status; a failure of the axial
-  // solution is not fatal here (the head force of its last iterate is used)
-  // but it is logged so that it is not lost silently.
-  if (axial_status != ST_OK) {
-    char line[96];
-    std::snprintf(line, sizeof line, "     NOTE: AXIAL SOLUTION OF PILE GROUP %5d ENDED WITH STATUS %4d", i,
-                  axial_status);
-    LOG_RUNTIME(run, line);
-  }
-  int st = GENERATE_NODES_3D(run, work, i);
+  VEC6 local{}, head_force{};
+  const int st = on_main_context(run, i, [&](PILE_CONTEXT& ctx) {
+    const int status = PILE_EVALUATE(run, ctx, i, u, F);
+    local = ctx.LOCAL_DISP;
+    head_force = ctx.HEAD_FORCE;
+    return status;
+  });
   if (st != ST_OK) return st;
-
-  double Vy = 0.0, Vz = 0.0, My0 = 0.0, Mz0 = 0.0;
-  st = LLP_BIAXIAL(run, work, i, w[2], -w[6], w[3], w[5], N, T, Vy, Vz, My0, Mz0);
-  if (work.NO_CLOSURE != 0 && an.NO_CLOSURE_SEEN == 0) an.NO_CLOSURE_SEEN = work.NO_CLOSURE;
-  if (st != ST_OK) return st;
-
-  const double m = s.piles.MULTIPLICITY[i];
-  VEC6 f{};
-  f[1] = -N * m;
-  f[2] = -Vy * m;
-  f[3] = -Vz * m;
-  f[4] = -T * m;
-  f[5] = Mz0 * m;
-  f[6] = -My0 * m;
-  MAT6_MUL(an.C, f, F);
-
-  if (an.PASS_FLAG == 1 || an.PASS_FLAG == 2) {
-    VEC6 head_force{};
-    head_force[1] = N;
-    head_force[2] = Vy;
-    head_force[3] = Vz;
-    head_force[4] = T;
-    head_force[5] = -Mz0;
-    head_force[6] = My0;
-    RECORD_PILE_3D(run, i, w, head_force);
-  }
-  an.U = saved;
+  const ANALYSIS& an = run.store.an;
+  if (an.PASS_FLAG == 1 || an.PASS_FLAG == 2) RECORD_PILE_3D(run, i, local, head_force);
   return ST_OK;
 }
 
 int CAP_RESISTANCE(RUN& run, const VEC6& U_in, VEC6& R) {
   ANALYSIS& an = run.store.an;
   const VEC6 U = U_in;
+  // Without a pass that records every pile as it is solved, the piles run
+  // on the pool of the run.
+  if (an.PASS_FLAG != 1 && an.PASS_FLAG != 2) return PILES_RESISTANCE(run, U, R);
   VEC6 sum{};
   for (int i = 1; i <= run.store.piles.NPILES; ++i) {
     PILE_TRANSFORM(run, i);
@@ -265,30 +243,39 @@ void STIFFNESS_STEPS(const RUN& run, VEC6& step) {
 
 int PILE_HEAD_STIFFNESS(RUN& run, int i, const VEC6& u_in, MAT6& K) {
   const VEC6 u = u_in;
+  K = MAT6{};
+  const ANALYSIS& an = run.store.an;
+  if (an.PASS_FLAG != 1 && an.PASS_FLAG != 2)
+    return on_main_context(run, i, [&](PILE_CONTEXT& ctx) { return PILE_EVALUATE_STIFFNESS(run, ctx, i, u, K); });
+  // A recording pass records every evaluation as it is made.
   VEC6 step;
   STIFFNESS_STEPS(run, step);
-  K = MAT6{};
+  int first = ST_OK;
   for (int j = 1; j <= 6; ++j) {
     VEC6 up = u, dn = u, Fp, Fm;
     up[j] += step[j];
     dn[j] -= step[j];
-    PILE_HEAD_RESPONSE(run, i, up, Fp);
-    PILE_HEAD_RESPONSE(run, i, dn, Fm);
+    const int sp = PILE_HEAD_RESPONSE(run, i, up, Fp);
+    const int sm = PILE_HEAD_RESPONSE(run, i, dn, Fm);
+    if (first == ST_OK) first = sp != ST_OK ? sp : sm;
     for (int r = 1; r <= 6; ++r) K[r][j] = (Fp[r] - Fm[r]) * 0.5 / step[j];
   }
-  return ST_OK;
+  return first;
 }
 
 int CAP_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& Kcap) {
   ANALYSIS& an = run.store.an;
   const VEC6 U = U_in;
+  if (an.PASS_FLAG != 1 && an.PASS_FLAG != 2) return PILES_STIFFNESS(run, U, Kcap);
   MAT6 sum{};
+  int first = ST_OK;
   for (int i = 1; i <= run.store.piles.NPILES; ++i) {
     PILE_TRANSFORM(run, i);
     VEC6 u;
     MAT6_MUL(an.B, U, u);
     MAT6 Ki, KB, AKB;
-    PILE_HEAD_STIFFNESS(run, i, u, Ki);
+    const int st = PILE_HEAD_STIFFNESS(run, i, u, Ki);
+    if (first == ST_OK) first = st;
     PILE_TRANSFORM(run, i);
     MAT6_MUL(Ki, an.B, KB);
     MAT6_MUL(an.A, KB, AKB);
@@ -296,7 +283,7 @@ int CAP_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& Kcap) {
       for (int c = 1; c <= 6; ++c) sum[r][c] += AKB[r][c];
   }
   Kcap = sum;
-  return ST_OK;
+  return first;
 }
 
 }  // namespace kestra

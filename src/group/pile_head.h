@@ -40,21 +40,34 @@ double AXIAL_HEAD_FORCE(RUN& run, int i, double a, int& status);
 // torque-rotation curve; 0 outside it (with a recorded warning).
 double TORSION_HEAD_MOMENT(RUN& run, int i, double t);
 
+// The same on the working arrays w, counting the warnings recorded in the
+// counters given (a pile context's or the store's).
+double AXIAL_HEAD_FORCE_ON(RUN& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, double a,
+                          int& status);
+double TORSION_HEAD_MOMENT_ON(RUN& run, int& n_torsion, int i, double t);
+
 // Force vector F (global axes, at the head) that pile i exerts on the cap at
 // the head displacement u (global axes). Returns the status: nonzero when
-// the node layout or the lateral solution failed (F is zero then).
+// the node layout or the lateral solution failed (F is zero then). The
+// evaluation runs on the run's main pile context (group/pile_context.h);
+// its working arrays and transformations are left in STORE::an, and a
+// printing or stiffness pass records the pile.
 int PILE_HEAD_RESPONSE(RUN& run, int i, const VEC6& u, VEC6& F);
 
-// R = sum over the piles of A_i F_i at the cap displacement U. Returns at
-// once on a nonzero status.
+// R = sum over the piles of A_i F_i at the cap displacement U, in pile
+// order. Stops at the first pile that fails and returns its status. Outside
+// the printing and stiffness passes the piles run on the pool of the run.
 int CAP_RESISTANCE(RUN& run, const VEC6& U, VEC6& R);
 
 // Central-difference stiffness of PILE_HEAD_RESPONSE at u (global axes):
 // steps 1.0E-7 (2.54E-9 in SI units) for translations, 1.0E-13 for
-// rotations. The statuses of the twelve responses are not examined.
+// rotations. The matrix is built from all twelve responses; the first
+// failure among them is returned.
 int PILE_HEAD_STIFFNESS(RUN& run, int i, const VEC6& u, MAT6& K);
 
-// K = sum over the piles of A_i K_i B_i, the stiffness of CAP_RESISTANCE.
+// K = sum over the piles of A_i K_i B_i, the stiffness of CAP_RESISTANCE,
+// over every pile (on the pool outside the printing and stiffness passes).
+// Returns the first failure of a pile in pile order.
 int CAP_STIFFNESS(RUN& run, const VEC6& U, MAT6& K);
 
 // The central-difference steps of the units system, slot by slot.

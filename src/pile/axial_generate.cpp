@@ -112,7 +112,7 @@ int REPORT_AXIAL_MESSAGE(RUN& run, const AXIAL_MESSAGE& msg, int property) {
     }
   }
   COMMIT_RUNTIME(run);
-  run.status = st;
+  SET_RUN_STATUS(run, st);
   return st;
 }
 

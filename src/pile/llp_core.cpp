@@ -217,7 +217,7 @@ int NLEI_FAILURE(RUN& run, int g) {
 bool BEGIN_SOLUTION(RUN& run, PILE_WORK& w, int g) {
   // The results of a printing pass use the small-deflection threshold of
   // the start of a run, whatever a rock or liquefied-sand layer left in it.
-  if (w.CONTROL.PRINT_PASS == 1) run.store.py.SMALL_DEFLECTION = 1.0e-14;
+  if (w.CONTROL.PRINT_PASS == 1) PY_CARRIED(run, w).SMALL_DEFLECTION = 1.0e-14;
   w.NO_CLOSURE = 0;
   w.LLP_ITERATIONS = 0;
   w.PLASTIC_HINGE = 0;

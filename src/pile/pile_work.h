@@ -13,6 +13,7 @@
 #include <array>
 
 #include "base/limits.h"
+#include "soil/py_state.h"
 
 namespace kestra {
 
@@ -120,6 +121,12 @@ struct PILE_WORK {
   int PY_BEYOND_CURVES = 0;  // 1 when the input p-y curves ended above a node of this solve
 
   double CAP_P = 0.0;        // soil resistance of an embedded cap at its deflection
+
+  // The p-y values carried from model to model, pi and the equivalent
+  // depths of this pile's group: those of a pile context when it points
+  // here (its evaluation then writes nothing of the store), the store's when
+  // null. A copy of the work for the output does not keep it.
+  PY_RUNNING* RUNNING = nullptr;
 };
 
 }  // namespace kestra

@@ -4,6 +4,7 @@
 #include "soil/generate_py.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/format.h"
@@ -95,32 +96,32 @@ int BAD_PROPERTY(RUN& run, int layer, const char* what) {
 double EQUIVALENT_MODEL_DEPTH(RUN& run, const PILE_WORK& w, const PY_NODE& n) {
   if (n.k < 2) return n.zt;
   const STORE& s = run.store;
-  double z = (n.x - n.top) + s.py.HEQ[w.group][n.k];
-  if (s.soil.LAYER_BOTTOM[1] < 1.0e-10) z -= s.py.GROUND_NOW;
+  double z = (n.x - n.top) + PY_HEQ(run, w, n.k);
+  if (s.soil.LAYER_BOTTOM[1] < 1.0e-10) z -= PY_CARRIED(run, w).GROUND_NOW;
   return z;
 }
 
 bool HEQ_NEEDED(const RUN& run, const PILE_WORK& w, const PY_NODE& n, double& S) {
   const PY_STATE& py = run.store.py;
   if (n.k < 2 || py.PY_PHASE != 0 || !n.first || n.cap) return false;
-  if (!(py.HEQ[w.group][n.k] < 1.0e-6)) return false;
+  if (!(PY_HEQ(run, w, n.k) < 1.0e-6)) return false;
   S = 0.0;
   for (int k = 1; k < n.k; ++k) S += w.PUSUM[k];
   return true;
 }
 
 void HEQ_STORE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double h) {
-  run.store.py.HEQ[w.group][n.k] = std::isfinite(h) && h > 0.0 ? h : 0.0;
+  PY_HEQ(run, w, n.k) = std::isfinite(h) && h > 0.0 ? h : 0.0;
 }
 
 void PUSUM_STANDARD(const RUN& run, PILE_WORK& w, const PY_NODE& n, double pu_n, double pu_init) {
-  const double ground = run.store.py.GROUND_NOW;
+  const double ground = PY_CARRIED(run, w).GROUND_NOW;
   if (n.k == 1 && ground <= 0.0 && w.PUSUM[1] <= 0.0) w.PUSUM[1] = -0.5 * pu_init * ground;
   if (!(n.k >= 2 && n.first)) w.PUSUM[n.k] += n.h * pu_n;
 }
 
-double LAYER_AVERAGE(RUN& run, const PY_NODE& n, double value) {
-  PY_STATE& py = run.store.py;
+double LAYER_AVERAGE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double value) {
+  PY_CARRY& py = PY_CARRIED(run, w);
   if (n.first || !py.AVG_STARTED) {
     py.AVG_STARTED = true;
     py.AVG_X_FIRST = py.AVG_X_PREV = n.x;
@@ -213,10 +214,11 @@ struct GROUND_NODE_STATE {
   bool avg_started = false;
 };
 
-GROUND_NODE_STATE keep_state(const PY_STATE& py, const PILE_WORK& w, int k) {
+GROUND_NODE_STATE keep_state(RUN& run, const PILE_WORK& w, int k) {
+  const PY_CARRY& py = PY_CARRIED(run, w);
   GROUND_NODE_STATE s;
   s.pusum = w.PUSUM[k];
-  s.heq = py.HEQ[w.group][k];
+  s.heq = PY_HEQ(run, w, k);
   s.pc_prev = py.PC_PREV_FREE_WATER;
   s.pu_prev_silt = py.PU_PREV_SILT;
   s.pu_prev_liquefied = py.PU_PREV_LIQUEFIED;
@@ -228,9 +230,10 @@ GROUND_NODE_STATE keep_state(const PY_STATE& py, const PILE_WORK& w, int k) {
   return s;
 }
 
-void restore_state(PY_STATE& py, PILE_WORK& w, int k, const GROUND_NODE_STATE& s) {
+void restore_state(RUN& run, PILE_WORK& w, int k, const GROUND_NODE_STATE& s) {
+  PY_CARRY& py = PY_CARRIED(run, w);
   w.PUSUM[k] = s.pusum;
-  py.HEQ[w.group][k] = s.heq;
+  PY_HEQ(run, w, k) = s.heq;
   py.PC_PREV_FREE_WATER = s.pc_prev;
   py.PU_PREV_SILT = s.pu_prev_silt;
   py.PU_PREV_LIQUEFIED = s.pu_prev_liquefied;
@@ -263,7 +266,7 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
   n.bottom = s.soil.LAYER_BOTTOM[k];
   if (n.first) {
     w.PUSUM[k] = 0.0;
-    py.AVG_STARTED = false;
+    PY_CARRIED(run, w).AVG_STARTED = false;
   }
   w.ESOIL[NODE(m)] = 0.0;
   if (py.PY_TABULATE) {
@@ -293,11 +296,11 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
   // The ground-line node leaves the layer integral, the running values of
   // the models and the equivalent depths as they were, so that the curves of
   // the nodes below are those of a walk that starts under it.
-  const GROUND_NODE_STATE kept = at_ground ? keep_state(py, w, k) : GROUND_NODE_STATE{};
+  const GROUND_NODE_STATE kept = at_ground ? keep_state(run, w, k) : GROUND_NODE_STATE{};
   const int status = prepare(run, w, model, n, c, f);
-  if (at_ground) restore_state(py, w, k, kept);
+  if (at_ground) restore_state(run, w, k, kept);
   if (status != ST_OK) return status;
-  const double thr = py.SMALL_DEFLECTION;
+  const double thr = PY_CARRIED(run, w).SMALL_DEFLECTION;
 
   if (!py.PY_TABULATE) {
     const double yj = w.DEFL[NODE(m)];
@@ -361,10 +364,10 @@ int do_layer(RUN& run, PILE_WORK& w, int k) {
   const int model = PY_MODEL_OF(s.soil.SOIL_MODEL[k]);
   // What a model sets on entry, for itself and the models after it.
   if (model == PY_API_SAND || model == PY_SILT) {
-    s.rw.PI = 4.0 * std::atan(1.0);
-    py.SMALL_DEFLECTION = 1.0e-14;
+    PY_PI(run, w) = 4.0 * std::atan(1.0);
+    PY_CARRIED(run, w).SMALL_DEFLECTION = 1.0e-14;
   } else if (model == PY_VUGGY_LIMESTONE) {
-    py.SMALL_DEFLECTION = double(1.0e-14f);
+    PY_CARRIED(run, w).SMALL_DEFLECTION = double(1.0e-14f);
   }
   if (model == PY_USER_CURVES) return USER_CURVE_LAYER(run, w, k);
 
@@ -405,7 +408,8 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
   const int last = s.ctl.CAP_OPTION >= 1 ? s.piles.NPILES + 1 : s.piles.NPILES;
   if (g < 1 || g > last || g > MAX_PILE_ENTRIES || w.N < 0 || w.N > MAX_INCREMENTS)
     return FATAL(run, ST_INTERNAL, "P-Y EVALUATION CALLED FOR A PILE GROUP OR NODE COUNT OUT OF RANGE");
-  if (py.PY_PHASE == 0 || py.PY_PHASE == 1) py.GROUND_NOW = s.piles.GROUND[g] + s.piles.PILE_X[g];
+  PY_CARRY& carried = PY_CARRIED(run, w);
+  if (py.PY_PHASE == 0 || py.PY_PHASE == 1) carried.GROUND_NOW = s.piles.GROUND[g] + s.piles.PILE_X[g];
   const int nn = w.N + 1;
   if (!py.PY_TABULATE)
     for (int m = 0; m <= w.N; ++m) {
@@ -425,19 +429,19 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
     if (w.NLAST[k] == nn) tip_held = true;
     const int st = do_layer(run, w, k);
     if (st != ST_OK) {
-      run.status = st;
+      SET_RUN_STATUS(run, st);
       return st;
     }
   }
   if (py.PY_TABULATE) {
     for (int m = 0; m <= w.N; ++m)
-      if (!(w.X[NODE(m)] > py.GROUND_NOW)) w.ESOIL[NODE(m)] = 0.0;
+      if (!(w.X[NODE(m)] > carried.GROUND_NOW)) w.ESOIL[NODE(m)] = 0.0;
     return ST_OK;
   }
   // Each node's share of the soil; a node above the ground keeps its
   // reaction of an earlier evaluation, as a node outside every layer does.
   for (int m = 0; m <= w.N; ++m) {
-    const double share = SOIL_SHARE(w, m, py.GROUND_NOW);
+    const double share = SOIL_SHARE(w, m, carried.GROUND_NOW);
     if (share == 1.0) continue;
     const int e = NODE(m);
     w.ESOIL[e] *= share;
@@ -445,6 +449,15 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
     if (share > 0.0) w.PSOIL[e] *= share;
   }
   return ST_OK;
+}
+
+bool SAME_CARRY(const PY_CARRY& a, const PY_CARRY& b) {
+  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  return same(a.SMALL_DEFLECTION, b.SMALL_DEFLECTION) && same(a.GROUND_NOW, b.GROUND_NOW) &&
+         same(a.PC_PREV_FREE_WATER, b.PC_PREV_FREE_WATER) && same(a.PU_PREV_SILT, b.PU_PREV_SILT) &&
+         same(a.PU_PREV_LIQUEFIED, b.PU_PREV_LIQUEFIED) && same(a.AVG_INTEGRAL, b.AVG_INTEGRAL) &&
+         same(a.AVG_X_PREV, b.AVG_X_PREV) && same(a.AVG_V_PREV, b.AVG_V_PREV) &&
+         same(a.AVG_X_FIRST, b.AVG_X_FIRST) && a.AVG_STARTED == b.AVG_STARTED && a.PD_WARNED == b.PD_WARNED;
 }
 
 double SOIL_SHARE(const PILE_WORK& w, int m, double ground) {

@@ -24,6 +24,24 @@ namespace kestra {
 // layers unprocessed.
 int GENERATE_PY(RUN& run, PILE_WORK& w);
 
+// Where the p-y evaluation of the pile in w reads and leaves the values one
+// model leaves for the next (PY_CARRY), the value of pi of the soil models
+// and the equivalent depth of layer k of the pile's group: in the pile
+// context of w (PILE_WORK::RUNNING) when it has one, else in the store.
+inline PY_CARRY& PY_CARRIED(RUN& run, const PILE_WORK& w) {
+  return w.RUNNING ? w.RUNNING->carry : static_cast<PY_CARRY&>(run.store.py);
+}
+inline const PY_CARRY& PY_CARRIED(const RUN& run, const PILE_WORK& w) {
+  return w.RUNNING ? w.RUNNING->carry : static_cast<const PY_CARRY&>(run.store.py);
+}
+inline double& PY_PI(RUN& run, const PILE_WORK& w) { return w.RUNNING ? w.RUNNING->PI : run.store.rw.PI; }
+inline double& PY_HEQ(RUN& run, const PILE_WORK& w, int k) {
+  return w.RUNNING ? w.RUNNING->HEQ[k] : run.store.py.HEQ[w.group][k];
+}
+inline double PY_HEQ(const RUN& run, const PILE_WORK& w, int k) {
+  return w.RUNNING ? w.RUNNING->HEQ[k] : run.store.py.HEQ[w.group][k];
+}
+
 // Nodes within this distance of the ground surface are at the ground line
 // (and nodes within it above a layer top belong to that layer).
 inline constexpr double GROUND_LINE_TOLERANCE = 1.0e-6;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/report.h"
+#include "soil/generate_py.h"
 #include "soil/relative_deflection.h"
 #include "engine/run.h"
 
@@ -98,7 +99,8 @@ int INPUT_PY_EVALUATE(RUN& run, PILE_WORK& w) {
     double y = rel.y;
     // At least the run-wide small-deflection threshold (1e-14 unless a weak
     // rock or liquefied sand layer raised it), where the secant is taken.
-    if (y < s.py.SMALL_DEFLECTION) y = s.py.SMALL_DEFLECTION;
+    const double small = PY_CARRIED(run, w).SMALL_DEFLECTION;
+    if (y < small) y = small;
 
     // Bracketing curves: the first curve at or below the node, and the one before.
     int i = 1;

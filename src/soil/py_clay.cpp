@@ -31,10 +31,10 @@ double residual_factor(bool cyclic, double as, double ac) {
 
 // The average cohesion of the stiff clays: from the ground surface in layer
 // 1, over the layer's nodes below, from the layer top in tabulation.
-double average_cohesion(RUN& run, const PY_NODE& n, double c) {
+double average_cohesion(RUN& run, const PILE_WORK& w, const PY_NODE& n, double c) {
   if (n.k == 1) return AVG_COHESION(run, n.x);
   if (run.store.py.PY_TABULATE) return 0.5 * (LAYER_TOP_VALUE(run.store, SP_COHESION, n.k) + c);
-  return LAYER_AVERAGE(run, n, c);
+  return LAYER_AVERAGE(run, w, n, c);
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ int PREPARE_SOFT_CLAY(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   c.z = EQUIVALENT_MODEL_DEPTH(run, w, n);
   c.pu = CLAY_PU(cc, g, b, c.z);
   c.y50 = 2.5 * c.e50 * b;
-  c.E0 = 0.5 * c.pu / c.y50 * std::pow(c.y50 / run.store.py.SMALL_DEFLECTION, TWO_THIRDS);
+  c.E0 = 0.5 * c.pu / c.y50 * std::pow(c.y50 / PY_CARRIED(run, w).SMALL_DEFLECTION, TWO_THIRDS);
   PUSUM_STANDARD(run, w, n, c.cyclic ? C072 * c.pu : c.pu, c.pu);
   return ST_OK;
 }
@@ -100,7 +100,7 @@ int PREPARE_STIFF_CLAY_FREE_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_C
   int st = ST_OK;
   c.c = COHESION_LOOKUP(run, n.x, st);
   if (st != ST_OK) return st;
-  c.ca = average_cohesion(run, n, c.c);
+  c.ca = average_cohesion(run, w, n, c.c);
   c.gamma = AVG_UNIT_WEIGHT(run, n.x, st);
   if (st != ST_OK) return st;
   c.e50 = PROFILE_VALUE(run.store, SP_E50, n.x);
@@ -137,7 +137,7 @@ int PREPARE_STIFF_CLAY_FREE_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_C
   c.yp = F32(4.1f) * c.ac * c.y50;
   const double F = residual_factor(c.cyclic, c.as, c.ac);
 
-  PY_STATE& py = run.store.py;
+  PY_CARRY& py = PY_CARRIED(run, w);
   const double ground = py.GROUND_NOW;
   if (n.k == 1 && ground <= 0.0 && w.PUSUM[1] <= 0.0)
     w.PUSUM[1] = -0.5 * CLAY_PU(cc, g, b, z) * ground;
@@ -181,7 +181,7 @@ int PREPARE_STIFF_CLAY_NO_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CUR
   int st = ST_OK;
   c.c = COHESION_LOOKUP(run, n.x, st);
   if (st != ST_OK) return st;
-  c.ca = average_cohesion(run, n, c.c);
+  c.ca = average_cohesion(run, w, n, c.c);
   c.gamma = AVG_UNIT_WEIGHT(run, n.x, st);
   if (st != ST_OK) return st;
   c.e50 = PROFILE_VALUE(run.store, SP_E50, n.x);
@@ -204,7 +204,7 @@ int PREPARE_STIFF_CLAY_NO_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CUR
   c.y50 = 2.5 * c.e50 * b;
   const int ncyc = run.store.py.NCYCLES < 1 ? 1 : run.store.py.NCYCLES;
   c.ncyc = c.cyclic ? double(ncyc) : 1.0;
-  c.E0 = 0.5 * c.pu / c.y50 * std::pow(c.y50 / run.store.py.SMALL_DEFLECTION, 0.75);
+  c.E0 = 0.5 * c.pu / c.y50 * std::pow(c.y50 / PY_CARRIED(run, w).SMALL_DEFLECTION, 0.75);
   if (c.initial_k) {
     c.esi = SUBGRADE_MODULUS(run.store, n.x) * c.z;
     c.E0 = c.esi;

@@ -8,6 +8,7 @@
 
 #include "engine/run.h"
 #include "pile/pile_work.h"
+#include "soil/generate_py.h"
 
 namespace kestra {
 
@@ -120,7 +121,7 @@ void HEQ_STORE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double h);
 // in layer 1 (pu_init).
 void PUSUM_STANDARD(const RUN& run, PILE_WORK& w, const PY_NODE& n, double pu_n, double pu_init);
 // Running trapezoid average of a value over the nodes of a layer.
-double LAYER_AVERAGE(RUN& run, const PY_NODE& n, double value);
+double LAYER_AVERAGE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double value);
 
 // Equivalent depth for a piecewise-linear ultimate resistance: shallow
 // integral I(zt), deep resistance, and the quadratic a h^2 + B h = S.

@@ -38,8 +38,7 @@ int PREPARE_WEAK_ROCK(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   const double zr = (n.x - n.top) + 1.0e-8;
   c.z = zr;
   c.conv = CONV_ROCK;
-  s.py.SMALL_DEFLECTION = F32(2.0e-5f) * b;
-  if (s.py.NCYCLES == 0) s.py.NCYCLES = 1;
+  PY_CARRIED(run, w).SMALL_DEFLECTION = F32(2.0e-5f) * b;
   c.qr = 0.5 * PROFILE_VALUE(s, SP_COHESION, n.x);
   if (!n.first && c.qr < 1.0e-10) {
     framed_lines(run,
@@ -56,7 +55,7 @@ int PREPARE_WEAK_ROCK(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   else if (s.py.PY_TABULATE)
     qa = (0.5 * LAYER_TOP_VALUE(s, SP_COHESION, n.k) + c.qr) / 2.0;
   else
-    qa = LAYER_AVERAGE(run, n, c.qr);
+    qa = LAYER_AVERAGE(run, w, n, c.qr);
   c.ca = qa;
   const double er = PROFILE_VALUE(s, SP_E_ROCK, n.x);
   c.krm = PROFILE_VALUE(s, SP_E50, n.x);
@@ -154,7 +153,7 @@ int PREPARE_SILT(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
     return ST_SILT_SLOPE;
   }
   const double b = n.b, g = c.gamma, cc = c.c;
-  const PY_WEDGE q = WEDGE_OF(c.phi, s.rw.PI);
+  const PY_WEDGE q = WEDGE_OF(c.phi, PY_PI(run, w));
   const bool cyc = c.cyclic;
 
   double S = 0.0;
@@ -182,7 +181,7 @@ int PREPARE_SILT(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   c.psd = ps;  // printed as the sand part
   SAND_SHAPE(c, c.A * ps + c.pc, 1.5 * ps + 1.5 * c.pc, k * z, z);
 
-  PY_STATE& py = s.py;
+  PY_CARRY& py = PY_CARRIED(run, w);
   const double ground = py.GROUND_NOW;
   if (n.k == 1 && ground <= 0.0 && w.PUSUM[1] <= 0.0) w.PUSUM[1] = -0.5 * c.pu * ground;
   if (!n.first) w.PUSUM[n.k] += (c.pu + py.PU_PREV_SILT) * 0.5 * n.h;
@@ -252,7 +251,7 @@ int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k) {
     DEPTH_FACTORS_AT(s, g, xn, pd, yd);
     if (!(yd > 0.0)) return BAD_PROPERTY(run, k, "THE Y-FACTOR ALONG DEPTH IS NOT POSITIVE");
     const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
-    const double y = std::max(rel.y, py.SMALL_DEFLECTION);
+    const double y = std::max(rel.y, PY_CARRIED(run, w).SMALL_DEFLECTION);
     int i = 1;
     while (i <= nc && us.CURVE[i].DEPTH < x) ++i;
     int lo = i - 1, hi = i;

@@ -149,7 +149,7 @@ int PREPARE_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   if (!(c.phi >= 1.0e-10)) return BAD_PROPERTY(run, n.k, "FRICTION ANGLE OF THE SAND IS ZERO");
   const double k = SUBGRADE_MODULUS(run.store, n.x);
   const double b = n.b, g = c.gamma;
-  const PY_WEDGE q = WEDGE_OF(c.phi, run.store.rw.PI);
+  const PY_WEDGE q = WEDGE_OF(c.phi, PY_PI(run, w));
   const bool cyc = c.cyclic;
 
   double S = 0.0;
@@ -193,7 +193,7 @@ int PREPARE_API_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
     return ST_SAND_ZERO_PHI;
   }
   const double b = n.b, g = c.gamma;
-  const PY_WEDGE q = WEDGE_OF(c.phi, run.store.rw.PI);
+  const PY_WEDGE q = WEDGE_OF(c.phi, PY_PI(run, w));
   const bool cyc = c.cyclic;
 
   double S = 0.0;
@@ -225,7 +225,7 @@ int PREPARE_API_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   PUSUM_STANDARD(run, w, n, apu, apu);
   if (n.last) w.PUSUM[n.k] += (n.bottom - n.x) * apu;
   const double surface = n.g + n.v;
-  if (n.k == 1 && run.store.py.GROUND_NOW < -1.0e-5)
+  if (n.k == 1 && PY_CARRIED(run, w).GROUND_NOW < -1.0e-5)
     w.PUSUM[1] = 0.5 * (run.store.soil.LAYER_BOTTOM[1] - surface) * apu;
   return ST_OK;
 }
@@ -248,10 +248,11 @@ int PREPARE_LIQUEFIED_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c
   if (st != ST_OK) return st;
   const double b = n.b;
   double zl = n.x - n.top;
-  if (s.soil.LAYER_BOTTOM[1] < -1.0e-10) zl = n.x - s.py.GROUND_NOW;
+  PY_CARRY& carried = PY_CARRIED(run, w);
+  if (s.soil.LAYER_BOTTOM[1] < -1.0e-10) zl = n.x - carried.GROUND_NOW;
   if (zl <= 1.0e-7) zl = 1.0e-4;
   c.z = zl;
-  s.py.SMALL_DEFLECTION = F32(2.0e-5f) * b;
+  carried.SMALL_DEFLECTION = F32(2.0e-5f) * b;
   const bool english = s.ctl.UNITS_SYSTEM == 1;
   const double sigma = c.gamma * zl;
   double sv, bm;
@@ -271,8 +272,8 @@ int PREPARE_LIQUEFIED_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c
     // Below about 0.23 m the width term turns negative, which would make
     // the soil pull the pile: no resistance, and a warning for the layer.
     c.pd = 0.0;
-    if (n.k >= 1 && n.k <= LAYER_TABLE + 1 && !s.py.PD_WARNED[n.k]) {
-      s.py.PD_WARNED[n.k] = true;
+    if (n.k >= 1 && n.k <= LAYER_TABLE + 1 && !carried.PD_WARNED[n.k]) {
+      carried.PD_WARNED[n.k] = true;
       WARN_BOTH(run, "LIQUEFIED SAND LAYER " + std::to_string(n.k) +
                          ": THE PILE WIDTH IS BELOW THE RANGE OF THE MODEL, NO RESISTANCE IS USED");
     }
@@ -285,9 +286,9 @@ int PREPARE_LIQUEFIED_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c
   // The first of the default deflections (1.34 mm), used for y = 0.
   const double first_mm = std::pow(10.0, double(F32(0.12800537f)));
   c.yfirst = english ? first_mm / 25.4 : first_mm / 1000.0;
-  if (!n.first) w.PUSUM[n.k] += (c.pu + s.py.PU_PREV_LIQUEFIED) * 0.5 * n.h;
+  if (!n.first) w.PUSUM[n.k] += (c.pu + carried.PU_PREV_LIQUEFIED) * 0.5 * n.h;
   if (n.last) w.PUSUM[n.k] += (n.bottom - n.x) * c.pu;
-  s.py.PU_PREV_LIQUEFIED = c.pu;
+  carried.PU_PREV_LIQUEFIED = c.pu;
   return ST_OK;
 }
 

@@ -1,9 +1,8 @@
 // Run-wide state of the p-y evaluation: the control flags its callers set,
 // the tabulation buffer, the equivalent depths of layered soil per group and
-// layer, and the values the soil models change and later models read (the
-// small-deflection threshold and the previous-node resistances of the
-// models whose layer integrals use them). One PY_STATE lives in the model
-// store; it is never cleared during a run.
+// layer, and (its base PY_CARRY) the values the soil models change and later
+// models read. One PY_STATE lives in the model store; it is never cleared
+// during a run.
 #pragma once
 
 #include <array>
@@ -14,7 +13,43 @@ namespace kestra {
 
 inline constexpr int CURVE_BUFFER_POINTS = MAX_CURVE_DEFL;  // 25 points (y, p)
 
-struct PY_STATE {
+// The values that one p-y model leaves for the next: the small-deflection
+// threshold, the current ground-surface coordinate, the previous-node values
+// of the models whose layer integrals use them and the running layer
+// average. They live in the store (the base of PY_STATE); a pile context
+// carries a copy of its own for one pile evaluation, seeded from the store
+// and applied back by its caller in pile order.
+struct PY_CARRY {
+  double SMALL_DEFLECTION = 1.0e-14;  // the small-deflection threshold
+  double GROUND_NOW = 0.0;            // current ground-surface coordinate
+  double PC_PREV_FREE_WATER = 0.0;    // stiff clay with free water: pc of the last node
+  double PU_PREV_SILT = 0.0;          // silt: pu of the last node
+  double PU_PREV_LIQUEFIED = 0.0;     // liquefied sand: Pu of the last node
+  // Running layer average (stiff clays, weak rock): integral so far, the
+  // previous node's coordinate and value.
+  double AVG_INTEGRAL = 0.0;
+  double AVG_X_PREV = 0.0;
+  double AVG_V_PREV = 0.0;
+  double AVG_X_FIRST = 0.0;
+  bool AVG_STARTED = false;
+  // Layers whose liquefied-sand width warning has been written.
+  std::array<bool, LAYER_TABLE + 2> PD_WARNED{};
+};
+
+// True when a and b hold the same bits in every value (a -0.0 is not a 0.0).
+bool SAME_CARRY(const PY_CARRY& a, const PY_CARRY& b);
+
+// What a p-y evaluation on a pile context reads and writes in place of the
+// store: the carried values, the value of pi the soil models use (the
+// store's RUNWIDE::PI) and the equivalent depths of the pile's own group
+// (its row of PY_STATE::HEQ).
+struct PY_RUNNING {
+  PY_CARRY carry;
+  double PI = 0.0;
+  std::array<double, LAYER_TABLE + 2> HEQ{};
+};
+
+struct PY_STATE : PY_CARRY {
   // --- Flags set by the callers.
   int PY_PHASE = 0;           // 0 analysis; KPYOP (1, -1) printed curves; 1 curve data file
   bool PY_TABULATE = false;   // false: evaluate ESOIL/PSOIL; true: tabulate curves
@@ -49,22 +84,6 @@ struct PY_STATE {
   // --- Equivalent depth of layer k (2..NL) for pile group g: HEQ[g][k];
   // 0 until the analysis computes it, then kept for the run.
   std::array<std::array<double, LAYER_TABLE + 2>, MAX_PILE_ENTRIES + 1> HEQ{};
-
-  // --- Values that one model leaves for the next.
-  double SMALL_DEFLECTION = 1.0e-14;  // the small-deflection threshold
-  double GROUND_NOW = 0.0;            // current ground-surface coordinate
-  double PC_PREV_FREE_WATER = 0.0;    // stiff clay with free water: pc of the last node
-  double PU_PREV_SILT = 0.0;          // silt: pu of the last node
-  double PU_PREV_LIQUEFIED = 0.0;     // liquefied sand: Pu of the last node
-  // Running layer average (stiff clays, weak rock): integral so far, the
-  // previous node's coordinate and value.
-  double AVG_INTEGRAL = 0.0;
-  double AVG_X_PREV = 0.0;
-  double AVG_V_PREV = 0.0;
-  double AVG_X_FIRST = 0.0;
-  bool AVG_STARTED = false;
-  // Layers whose liquefied-sand width warning has been written.
-  std::array<bool, LAYER_TABLE + 2> PD_WARNED{};
 };
 
 }  // namespace kestra

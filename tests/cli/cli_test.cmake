@@ -94,6 +94,49 @@ file(GLOB figures ${WORK}/noplots/*.svg ${WORK}/noplots/*.html)
 if(NOT rc EQUAL 0 OR figures)
   message(FATAL_ERROR "kestra run --no-plots: status ${rc}, figures ${figures}\n${out}\n${err}")
 endif()
+# --threads N: a bad count (or a bad KESTRA_THREADS without the option) is
+# refused with a message and status 2 before anything is written; the same
+# deck on one and on two threads leaves the same result files.
+foreach(bad 0 257 -1 1.5 abc "")
+  execute_process(COMMAND ${KESTRA} run ${deck} --out ${WORK}/threads_bad --threads "${bad}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "--threads needs a whole number from 1 to 256" OR EXISTS ${WORK}/threads_bad)
+    message(FATAL_ERROR "kestra run --threads '${bad}': expected status 2 and the message, got ${rc}\n${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${KESTRA} run ${deck} --out ${WORK}/threads_bad --threads
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "--threads needs a whole number")
+  message(FATAL_ERROR "kestra run --threads without a count: expected status 2, got ${rc}\n${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRA_THREADS=x2 ${KESTRA} run ${deck} --out ${WORK}/threads_bad
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "KESTRA_THREADS must be a whole number from 1 to 256, not \"x2\"")
+  message(FATAL_ERROR "kestra run with KESTRA_THREADS=x2: expected status 2 and the message, got ${rc}\n${err}")
+endif()
+foreach(deck ${decks})
+  get_filename_component(stem ${deck} NAME_WE)
+  foreach(n 1 2)
+    execute_process(COMMAND ${KESTRA} run ${deck} --out ${WORK}/threads${n}_${stem} --no-plots --threads ${n}
+                    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "kestra run ${deck} --threads ${n}: status ${rc}\n${err}")
+    endif()
+  endforeach()
+  file(GLOB results RELATIVE ${WORK}/threads1_${stem} ${WORK}/threads1_${stem}/*.tab ${WORK}/threads1_${stem}/*.itr
+       ${WORK}/threads1_${stem}/*.ext ${WORK}/threads1_${stem}/*.cas ${WORK}/threads1_${stem}/*.plt
+       ${WORK}/threads1_${stem}/*heads.csv)
+  if(NOT results)
+    message(FATAL_ERROR "kestra run ${deck} --threads 1: no result files to compare")
+  endif()
+  foreach(f ${results})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/threads1_${stem}/${f} ${WORK}/threads2_${stem}/${f}
+                    RESULT_VARIABLE same)
+    if(NOT same EQUAL 0)
+      message(FATAL_ERROR "kestra run ${deck}: ${f} differs between --threads 1 and --threads 2")
+    endif()
+  endforeach()
+endforeach()
 # Without --no-plots a run that wrote its results file has its report and
 # figures beside it.
 foreach(deck ${decks})

@@ -1,0 +1,521 @@
+// Pile evaluations on explicit contexts, and the pool of threads that runs
+// the pile solutions of one cap iteration.
+#include "group/pile_context.h"
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "base/format.h"
+#include "base/report.h"
+#include "group/pile_head.h"
+#include "pile/pile_solvers.h"
+
+namespace kestra {
+
+void PILE_KINEMATICS(const PILE_DATA& p, int i, PILE_TRANSFORMS& t) {
+  const double x = p.PILE_X[i], y = p.PILE_Y[i], z = p.PILE_Z[i];
+  const double ca = std::cos(p.ALPHA[i]), sa = std::sin(p.ALPHA[i]);
+  const double cb = std::cos(p.BETA[i]), sb = std::sin(p.BETA[i]);
+  t.COS_A = ca;
+  t.SIN_A = sa;
+  t.COS_B = cb;
+  t.SIN_B = sb;
+
+  MAT6& B = t.B;
+  B = MAT6{};
+  for (int k = 1; k <= 6; ++k) B[k][k] = 1.0;
+  // Head translation = cap translation + theta x r.
+  B[1][5] = z;
+  B[1][6] = -y;
+  B[2][4] = -z;
+  B[2][6] = x;
+  B[3][4] = y;
+  B[3][5] = -x;
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) t.A[r][c] = B[c][r];
+
+  // Rows of R: the local axes x, y, z in global components.
+  const double R[3][3] = {{sb, ca * cb, sa * cb}, {-cb, ca * sb, sa * sb}, {0.0, -sa, ca}};
+  t.D = MAT6{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      t.D[r + 1][c + 1] = R[r][c];
+      t.D[r + 4][c + 4] = R[r][c];
+    }
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) t.C[r][c] = t.D[c][r];
+}
+
+void PILE_CONTEXT_SEED(const RUN& run, PILE_CONTEXT& ctx, int i, const PY_CARRY& carry, double pi) {
+  ctx.running.carry = carry;
+  ctx.running.PI = pi;
+  ctx.running.HEQ = run.store.py.HEQ[i];
+  ctx.N_FAIL_BEARING = ctx.N_FAIL_PULLOUT = ctx.N_FAIL_TORSION = 0;
+  ctx.NO_CLOSURE_SEEN = 0;
+}
+
+double AXIAL_HEAD_FORCE(RUN& run, PILE_CONTEXT& ctx, int i, double a, int& status) {
+  return AXIAL_HEAD_FORCE_ON(run, ctx.work, ctx.N_FAIL_BEARING, ctx.N_FAIL_PULLOUT, i, a, status);
+}
+
+double TORSION_HEAD_MOMENT(RUN& run, PILE_CONTEXT& ctx, int i, double t) {
+  return TORSION_HEAD_MOMENT_ON(run, ctx.N_FAIL_TORSION, i, t);
+}
+
+namespace {
+
+// The p-y evaluation of the working arrays reads and writes the context's
+// carried values for the scope of one pile evaluation.
+struct RUNNING_SCOPE {
+  explicit RUNNING_SCOPE(PILE_CONTEXT& ctx) : work_(ctx.work) { work_.RUNNING = &ctx.running; }
+  ~RUNNING_SCOPE() { work_.RUNNING = nullptr; }
+  RUNNING_SCOPE(const RUNNING_SCOPE&) = delete;
+  RUNNING_SCOPE& operator=(const RUNNING_SCOPE&) = delete;
+
+ private:
+  PILE_WORK& work_;
+};
+
+}  // namespace
+
+int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F) {
+  const PILE_SINK_SCOPE scope(ctx.sink);
+  const RUNNING_SCOPE running(ctx);
+  const STORE& s = run.store;
+  PILE_WORK& work = ctx.work;
+  const VEC6 u = u_in;  // u_in may be the context's own vector
+  F = VEC6{};
+  ctx.U = u;
+  ctx.last_pile = i;
+  ctx.LOCAL_DISP = VEC6{};
+  ctx.HEAD_FORCE = VEC6{};
+
+  PILE_KINEMATICS(s.piles, i, ctx.t);
+  VEC6 w;
+  MAT6_MUL(ctx.t.D, u, w);
+  PILE_SOLUTION_CONTROLS(run, work);
+
+  int axial_status = ST_OK;
+  const double N = AXIAL_HEAD_FORCE(run, ctx, i, w[1], axial_status) * s.piles.AXIAL_FACTOR[i];
+  double T = TORSION_HEAD_MOMENT(run, ctx, i, w[4]);
+  if (s.piles.CONNECTY[i] == 1 || s.piles.CONNECTZ[i] == 1) T = 0.0;  // a pinned head transmits no torque
+
+  // The lateral solution starts from a clean status; a failure of the axial
+  // solution is not fatal here (the head force of its last iterate is used)
+  // but it is logged so that it is not lost silently.
+  if (axial_status != ST_OK) {
+    char line[96];
+    std::snprintf(line, sizeof line, "     NOTE: AXIAL SOLUTION OF PILE GROUP %5d ENDED WITH STATUS %4d", i,
+                  axial_status);
+    LOG_RUNTIME(run, line);
+  }
+  int st = GENERATE_NODES_3D(run, work, i);
+  if (st != ST_OK) return st;
+
+  double Vy = 0.0, Vz = 0.0, My0 = 0.0, Mz0 = 0.0;
+  st = LLP_BIAXIAL(run, work, i, w[2], -w[6], w[3], w[5], N, T, Vy, Vz, My0, Mz0);
+  if (work.NO_CLOSURE != 0 && ctx.NO_CLOSURE_SEEN == 0) ctx.NO_CLOSURE_SEEN = work.NO_CLOSURE;
+  if (st != ST_OK) return st;
+
+  const double m = s.piles.MULTIPLICITY[i];
+  VEC6 f{};
+  f[1] = -N * m;
+  f[2] = -Vy * m;
+  f[3] = -Vz * m;
+  f[4] = -T * m;
+  f[5] = Mz0 * m;
+  f[6] = -My0 * m;
+  MAT6_MUL(ctx.t.C, f, F);
+
+  ctx.LOCAL_DISP = w;
+  ctx.HEAD_FORCE = VEC6{0.0, N, Vy, Vz, T, -Mz0, My0};
+  return ST_OK;
+}
+
+int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, MAT6& K) {
+  const VEC6 u = u_in;
+  VEC6 step;
+  STIFFNESS_STEPS(run, step);
+  K = MAT6{};
+  int first = ST_OK;
+  for (int j = 1; j <= 6; ++j) {
+    VEC6 up = u, dn = u, Fp, Fm;
+    up[j] += step[j];
+    dn[j] -= step[j];
+    const int sp = PILE_EVALUATE(run, ctx, i, up, Fp);
+    const int sm = PILE_EVALUATE(run, ctx, i, dn, Fm);
+    if (first == ST_OK) first = sp != ST_OK ? sp : sm;
+    for (int r = 1; r <= 6; ++r) K[r][j] = (Fp[r] - Fm[r]) * 0.5 / step[j];
+  }
+  return first;
+}
+
+// --- Thread count.
+
+bool PARSE_PILE_THREADS(const char* text, int& threads, std::string& why) {
+  threads = 0;
+  if (text == nullptr || *text == '\0') {
+    const unsigned cores = std::thread::hardware_concurrency();
+    threads = cores == 0 ? 1 : cores > unsigned(MAX_PILE_THREADS) ? MAX_PILE_THREADS : static_cast<int>(cores);
+    return true;
+  }
+  // Digits only: no sign, blank or fraction; at most four of them before
+  // the range check, so that nothing overflows.
+  const std::size_t len = std::strlen(text);
+  bool ok = len <= 4;
+  long value = 0;
+  for (std::size_t c = 0; ok && c < len; ++c) {
+    ok = text[c] >= '0' && text[c] <= '9';
+    value = value * 10 + (text[c] - '0');
+  }
+  if (!ok || value < 1 || value > MAX_PILE_THREADS) {
+    why = "the number of threads must be a whole number from 1 to " + std::to_string(MAX_PILE_THREADS) +
+          ", not \"" + std::string(text) + "\"";
+    return false;
+  }
+  threads = static_cast<int>(value);
+  return true;
+}
+
+int SET_PILE_THREADS(RUN& run) {
+  std::string why;
+  int threads = 1;
+  if (!PARSE_PILE_THREADS(std::getenv("KESTRA_THREADS"), threads, why))
+    return FATAL(run, ST_BAD_OPTION, "KESTRA_THREADS: " + why);
+  run.pile_threads = threads;
+  return ST_OK;
+}
+
+// --- The pool.
+
+namespace {
+
+enum PHASE_KIND { PHASE_RESISTANCE, PHASE_STIFFNESS };
+
+// What one pile's solutions of a phase left.
+struct PILE_SLOT {
+  VEC6 F{};                  // A_i F_i (resistance)
+  MAT6 K{};                  // A_i K_i B_i (stiffness)
+  int status = ST_OK;
+  int ctx = 0;               // the context that ran it
+  MESSAGE_SEGMENT seg;
+  PY_CARRY seed, exit;
+  double seed_pi = 0.0, exit_pi = 0.0;
+  std::array<double, LAYER_TABLE + 2> heq{};
+  int n_bearing = 0, n_pullout = 0, n_torsion = 0, no_closure = 0;
+};
+
+}  // namespace
+
+struct PILE_POOL {
+  PILE_POOL(int nthreads, PILE_WORK& main_work) : threads(nthreads < 1 ? 1 : nthreads) {
+    ctx.push_back(std::make_unique<PILE_CONTEXT>(main_work));
+    for (int k = 1; k < threads; ++k) ctx.push_back(std::make_unique<PILE_CONTEXT>());
+  }
+  ~PILE_POOL() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : workers) t.join();
+  }
+  PILE_POOL(const PILE_POOL&) = delete;
+  PILE_POOL& operator=(const PILE_POOL&) = delete;
+
+  int threads = 1;
+  long side_by_side = 0, reruns = 0;
+  std::vector<std::unique_ptr<PILE_CONTEXT>> ctx;  // one per thread; ctx[0] is the calling thread's
+  std::vector<PILE_SLOT> slot;                     // 1..NPILES
+  // The carried values each pile left the last time its solutions ran: the
+  // seed of the next pile when the piles run side by side.
+  std::vector<PY_CARRY> known_exit;
+  std::vector<double> known_exit_pi;
+  std::vector<char> has_exit;
+
+  // The phase in progress.
+  RUN* run = nullptr;
+  PHASE_KIND kind = PHASE_RESISTANCE;
+  VEC6 U{};
+  int shared_last = 0;       // piles 1..shared_last are taken by whichever thread is free
+  std::atomic<int> next{1};
+
+  // Workers.
+  std::vector<std::thread> workers;
+  std::mutex mutex;
+  std::condition_variable wake, done;
+  long generation = 0;
+  int busy = 0;
+  bool stop = false;
+
+  void size_for(int n) {
+    if (static_cast<int>(slot.size()) < n + 1) {
+      slot.resize(static_cast<std::size_t>(n) + 1);
+      known_exit.resize(static_cast<std::size_t>(n) + 1);
+      known_exit_pi.resize(static_cast<std::size_t>(n) + 1, 0.0);
+      has_exit.resize(static_cast<std::size_t>(n) + 1, 0);
+    }
+  }
+};
+
+PILE_POOL& PILE_POOL_OF(RUN& run) {
+  const int threads = run.pile_threads < 1 ? 1 : run.pile_threads;
+  // Made again for another thread count, or for a copy of the run (whose
+  // main context must work on its own STORE::an.work).
+  if (!run.pile_pool || run.pile_pool->threads != threads || &run.pile_pool->ctx[0]->work != &run.store.an.work) {
+    run.pile_pool.reset();
+    run.pile_pool = std::make_shared<PILE_POOL>(threads, run.store.an.work);
+  }
+  return *run.pile_pool;
+}
+
+PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN& run) { return *PILE_POOL_OF(run).ctx[0]; }
+
+PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN& run) {
+  PILE_POOL_COUNTS c;
+  if (run.pile_pool) {
+    c.threads = run.pile_pool->threads;
+    c.side_by_side = run.pile_pool->side_by_side;
+    c.reruns = run.pile_pool->reruns;
+  }
+  return c;
+}
+
+namespace {
+
+// The solutions of pile i of the phase on context k, seeded with the
+// carried values in the slot.
+void run_pile(PILE_POOL& pool, int k, int i) {
+  RUN& run = *pool.run;
+  PILE_CONTEXT& ctx = *pool.ctx[static_cast<std::size_t>(k)];
+  PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+  sl.ctx = k;
+  PILE_CONTEXT_SEED(run, ctx, i, sl.seed, sl.seed_pi);
+  MESSAGE_SEGMENT_BEGIN(ctx.sink, sl.seg);
+  try {
+    PILE_TRANSFORMS t;
+    PILE_KINEMATICS(run.store.piles, i, t);
+    VEC6 u;
+    MAT6_MUL(t.B, pool.U, u);
+    if (pool.kind == PHASE_RESISTANCE) {
+      VEC6 F;
+      sl.status = PILE_EVALUATE(run, ctx, i, u, F);
+      MAT6_MUL(t.A, F, sl.F);
+    } else {
+      MAT6 Ki, KB;
+      sl.status = PILE_EVALUATE_STIFFNESS(run, ctx, i, u, Ki);
+      MAT6_MUL(Ki, t.B, KB);
+      MAT6_MUL(t.A, KB, sl.K);
+    }
+  } catch (...) {
+    // Nothing thrown leaves a worker: the pile fails with its message.
+    const PILE_SINK_SCOPE scope(ctx.sink);
+    sl.status = FATAL(run, ST_INTERNAL, "unexpected failure inside the engine during the solution of pile " +
+                                            std::to_string(i));
+  }
+  MESSAGE_SEGMENT_END(ctx.sink, sl.seg);
+  sl.exit = ctx.running.carry;
+  sl.exit_pi = ctx.running.PI;
+  sl.heq = ctx.running.HEQ;
+  sl.n_bearing = ctx.N_FAIL_BEARING;
+  sl.n_pullout = ctx.N_FAIL_PULLOUT;
+  sl.n_torsion = ctx.N_FAIL_TORSION;
+  sl.no_closure = ctx.NO_CLOSURE_SEEN;
+}
+
+// Takes piles in order until none is left (context k).
+void take_piles(PILE_POOL& pool, int k) {
+  for (;;) {
+    const int i = pool.next.fetch_add(1);
+    if (i > pool.shared_last) return;
+    run_pile(pool, k, i);
+  }
+}
+
+void worker(PILE_POOL* pool, int k) {
+  long seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(pool->mutex);
+      pool->wake.wait(lock, [&] { return pool->stop || pool->generation != seen; });
+      if (pool->stop) return;
+      seen = pool->generation;
+    }
+    take_piles(*pool, k);
+    {
+      const std::lock_guard<std::mutex> lock(pool->mutex);
+      --pool->busy;
+    }
+    pool->done.notify_one();
+  }
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Runs the phase: the piles side by side when the pool has threads and every
+// pile's seed is known from an earlier phase, else one after the other.
+// Returns the last pile whose results count (the first that failed in a
+// resistance phase, else the last pile).
+int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
+  const int n = run.store.piles.NPILES;
+  pool.size_for(n);
+  pool.run = &run;
+  pool.kind = kind;
+  pool.U = U;
+
+  const PY_CARRY start = run.store.py;
+  const double start_pi = run.store.rw.PI;
+
+  bool side_by_side = pool.threads > 1 && n > 1;
+  for (int i = 1; side_by_side && i < n; ++i)
+    if (!pool.has_exit[static_cast<std::size_t>(i)]) side_by_side = false;
+
+  auto seed_from = [&](int i, const PY_CARRY& carry, double pi) {
+    PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+    sl.seed = carry;
+    sl.seed_pi = pi;
+  };
+
+  if (!side_by_side) {
+    for (int i = 1; i <= n; ++i) {
+      if (i == 1)
+        seed_from(1, start, start_pi);
+      else
+        seed_from(i, pool.slot[static_cast<std::size_t>(i) - 1].exit, pool.slot[static_cast<std::size_t>(i) - 1].exit_pi);
+      run_pile(pool, 0, i);
+      if (kind == PHASE_RESISTANCE && pool.slot[static_cast<std::size_t>(i)].status != ST_OK) return i;
+    }
+    return n;
+  }
+
+  ++pool.side_by_side;
+  seed_from(1, start, start_pi);
+  for (int i = 2; i <= n; ++i)
+    seed_from(i, pool.known_exit[static_cast<std::size_t>(i) - 1], pool.known_exit_pi[static_cast<std::size_t>(i) - 1]);
+  if (pool.workers.empty())
+    for (int k = 1; k < pool.threads; ++k) pool.workers.emplace_back(worker, &pool, k);
+  // The last pile is the calling thread's, after the others: its working
+  // arrays are left in STORE::an.work.
+  pool.shared_last = n - 1;
+  pool.next.store(1);
+  {
+    const std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.busy = pool.threads - 1;
+    ++pool.generation;
+  }
+  pool.wake.notify_all();
+  take_piles(pool, 0);
+  run_pile(pool, 0, n);
+  {
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    pool.done.wait(lock, [&] { return pool.busy == 0; });
+  }
+
+  // A pile whose seed was not what the pile before it left runs again, in
+  // order, from what it left: the results are those of the piles one after
+  // the other.
+  int last = n;
+  for (int i = 1; i <= n; ++i) {
+    PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+    if (i > 1) {
+      const PILE_SLOT& before = pool.slot[static_cast<std::size_t>(i) - 1];
+      if (!SAME_CARRY(sl.seed, before.exit) || !same_bits(sl.seed_pi, before.exit_pi)) {
+        seed_from(i, before.exit, before.exit_pi);
+        run_pile(pool, 0, i);
+        ++pool.reruns;
+      }
+    }
+    if (kind == PHASE_RESISTANCE && sl.status != ST_OK) {
+      last = i;
+      break;
+    }
+  }
+  // The working arrays of the last pile are left in STORE::an.work for the
+  // output and the embedded cap: run it again on the main context when
+  // another context ran it, or the main context went on to another pile.
+  const PILE_SLOT& tail = pool.slot[static_cast<std::size_t>(last)];
+  if (tail.ctx != 0 || pool.ctx[0]->last_pile != last) {
+    const PY_CARRY seed = tail.seed;
+    const double seed_pi = tail.seed_pi;
+    seed_from(last, seed, seed_pi);
+    run_pile(pool, 0, last);
+  }
+  return last;
+}
+
+// Applies the phase's piles 1..last in order: messages and statuses to the
+// run, equivalent depths, failure records and the carried values to the
+// store; the last pile's working arrays and transformations to STORE::an.
+int apply_phase(RUN& run, PILE_POOL& pool, int last) {
+  STORE& s = run.store;
+  ANALYSIS& an = s.an;
+  int copied = ST_OK;
+  for (int i = 1; i <= last; ++i) {
+    PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+    const int st = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sink, sl.seg);
+    if (copied == ST_OK) copied = st;
+    s.py.HEQ[i] = sl.heq;
+    an.N_FAIL_BEARING += sl.n_bearing;
+    an.N_FAIL_PULLOUT += sl.n_pullout;
+    an.N_FAIL_TORSION += sl.n_torsion;
+    if (sl.no_closure != 0 && an.NO_CLOSURE_SEEN == 0) an.NO_CLOSURE_SEEN = sl.no_closure;
+    pool.known_exit[static_cast<std::size_t>(i)] = sl.exit;
+    pool.known_exit_pi[static_cast<std::size_t>(i)] = sl.exit_pi;
+    pool.has_exit[static_cast<std::size_t>(i)] = 1;
+  }
+  for (auto& c : pool.ctx) REWIND_SINK(c->sink);
+  if (last >= 1) {
+    const PILE_SLOT& tail = pool.slot[static_cast<std::size_t>(last)];
+    static_cast<PY_CARRY&>(s.py) = tail.exit;
+    s.rw.PI = tail.exit_pi;
+    PILE_TRANSFORM(run, last);
+  }
+  return copied;
+}
+
+}  // namespace
+
+int PILES_RESISTANCE(RUN& run, const VEC6& U_in, VEC6& R) {
+  const VEC6 U = U_in;
+  PILE_POOL& pool = PILE_POOL_OF(run);
+  const int last = run_phase(run, pool, PHASE_RESISTANCE, U);
+  const int copied = apply_phase(run, pool, last);
+  VEC6 sum{};
+  int st = ST_OK;
+  for (int i = 1; i <= last; ++i) {
+    const PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+    if (sl.status != ST_OK) {
+      st = sl.status;
+      break;
+    }
+    for (int k = 1; k <= 6; ++k) sum[k] += sl.F[k];
+  }
+  R = sum;
+  return st != ST_OK ? st : copied;
+}
+
+int PILES_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& Kcap) {
+  const VEC6 U = U_in;
+  PILE_POOL& pool = PILE_POOL_OF(run);
+  const int last = run_phase(run, pool, PHASE_STIFFNESS, U);
+  const int copied = apply_phase(run, pool, last);
+  MAT6 sum{};
+  int st = ST_OK;
+  for (int i = 1; i <= last; ++i) {
+    const PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+    if (st == ST_OK) st = sl.status;
+    for (int r = 1; r <= 6; ++r)
+      for (int c = 1; c <= 6; ++c) sum[r][c] += sl.K[r][c];
+  }
+  Kcap = sum;
+  return st != ST_OK ? st : copied;
+}
+
+}  // namespace kestra

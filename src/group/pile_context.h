@@ -1,0 +1,117 @@
+// Per-pile evaluation state of the 3D group analysis. A PILE_CONTEXT holds
+// everything one pile evaluation writes: the working arrays of the pile,
+// its transformations, its head displacement, the p-y values carried from
+// model to model with pi and the pile's own equivalent depths (PY_RUNNING),
+// its failure counters and the messages and statuses it raised (a message
+// sink). An evaluation on a context reads the model in the run and writes
+// only the context; its caller seeds the context from the store before and
+// applies what it left to the store and the files after, in pile order.
+//
+// PILE_POOL keeps one context per thread of the run (made once) and runs
+// the pile solutions of a cap iteration on them; the results are combined
+// in pile order, so every number and every output byte is the same for any
+// number of threads.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/run.h"
+#include "group/analysis.h"
+
+namespace kestra {
+
+// Rigid-body and axis transformations of one pile (see PILE_TRANSFORM).
+struct PILE_TRANSFORMS {
+  MAT6 B{}, A{}, D{}, C{};
+  double COS_A = 0.0, SIN_A = 0.0, COS_B = 0.0, SIN_B = 0.0;
+};
+
+// The transformations of pile i (1 .. NPILES + 1) from the pile data alone.
+void PILE_KINEMATICS(const PILE_DATA& p, int i, PILE_TRANSFORMS& t);
+
+struct PILE_CONTEXT {
+  // A context with working arrays of its own, or on the working arrays
+  // given (the run's main context works on STORE::an.work, which the output
+  // and the embedded cap read after the pile solutions).
+  PILE_CONTEXT() : work(own_work) {}
+  explicit PILE_CONTEXT(PILE_WORK& borrowed) : work(borrowed) {}
+  PILE_CONTEXT(const PILE_CONTEXT&) = delete;
+  PILE_CONTEXT& operator=(const PILE_CONTEXT&) = delete;
+
+ private:
+  PILE_WORK own_work;
+
+ public:
+  PILE_WORK& work;           // working arrays of the pile being evaluated
+  PILE_TRANSFORMS t;         // of the pile being evaluated
+  VEC6 U{};                  // its head displacement (global axes)
+  PY_RUNNING running;        // p-y values carried from model to model, pi, its equivalent depths
+  MESSAGE_SINK sink;         // what it wrote and the statuses it raised
+  // Failure records since the context was seeded (counted only while the
+  // analysis records warnings, ANALYSIS::WARN_RECORDING).
+  int N_FAIL_BEARING = 0, N_FAIL_PULLOUT = 0, N_FAIL_TORSION = 0;
+  int NO_CLOSURE_SEEN = 0;   // first nonzero no-closure flag of its lateral solutions
+  // Results of the last evaluation: head displacement and head forces in
+  // the pile's axes (axial, lateral y, lateral z, torque, moments).
+  VEC6 LOCAL_DISP{}, HEAD_FORCE{};
+  int last_pile = 0;         // the pile of the last evaluation
+};
+
+// Seeds a context for an evaluation of pile i: the carried p-y values and
+// pi given, the pile's equivalent depths from the store, no failure records.
+void PILE_CONTEXT_SEED(const RUN& run, PILE_CONTEXT& ctx, int i, const PY_CARRY& carry, double pi);
+
+// Evaluates pile i at the head displacement u (global axes) on ctx: the
+// force F the pile exerts on the cap in global axes at the head (zero on a
+// failure). Writes only ctx; messages go to ctx's sink. Returns the status.
+int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, VEC6& F);
+
+// Central-difference tangent of PILE_EVALUATE at u on ctx (see
+// PILE_HEAD_STIFFNESS). Returns the first failure of its twelve
+// evaluations; the matrix is built from all of them whatever their status.
+int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K);
+
+// Axial head force and torque of pile i on a context (see AXIAL_HEAD_FORCE
+// and TORSION_HEAD_MOMENT of group/pile_head.h).
+double AXIAL_HEAD_FORCE(RUN& run, PILE_CONTEXT& ctx, int i, double a, int& status);
+double TORSION_HEAD_MOMENT(RUN& run, PILE_CONTEXT& ctx, int i, double t);
+
+// Threads of the pile solutions: KESTRA_THREADS when set (a whole number
+// from 1 to MAX_PILE_THREADS), else the processor count of the machine.
+inline constexpr int MAX_PILE_THREADS = 256;
+// Parses a KESTRA_THREADS value (null or empty: the default). Returns false
+// with the reason when it is not a whole number from 1 to MAX_PILE_THREADS.
+bool PARSE_PILE_THREADS(const char* text, int& threads, std::string& why);
+// The thread count of a run from the environment, kept in the run; a bad
+// KESTRA_THREADS ends the run with a message and ST_BAD_OPTION.
+int SET_PILE_THREADS(RUN& run);
+
+// The contexts and threads of a run, made on first use (one thread: no
+// thread is started).
+PILE_POOL& PILE_POOL_OF(RUN& run);
+// The context the sequential callers use.
+PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN& run);
+
+// How the pool of a run has worked so far: its threads, the phases it ran
+// side by side, and the piles it ran again because the pile before them
+// left other carried values than their seed.
+struct PILE_POOL_COUNTS {
+  int threads = 0;
+  long side_by_side = 0;
+  long reruns = 0;
+};
+PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN& run);
+
+// The pile solutions of one cap iteration at the cap displacement U: the
+// pile reactions summed at the origin (R = sum A_i F_i, stopping at the
+// first pile that fails, as the sequential order would) or their tangent
+// (K = sum A_i K_i B_i over every pile). Both run on the pool, copy the
+// piles' messages to the files and apply the carried values, equivalent
+// depths and failure records in pile order, and leave the working arrays
+// and transformations of the last pile evaluated in STORE::an.
+int PILES_RESISTANCE(RUN& run, const VEC6& U, VEC6& R);
+int PILES_STIFFNESS(RUN& run, const VEC6& U, MAT6& K);
+
+}  // namespace kestra
