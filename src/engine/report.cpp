@@ -139,7 +139,6 @@ int FATAL(RUN& run, int status, std::string_view text) {
     COMMIT_RUNTIME(run);
   }
   std::fprintf(stderr, "kestra: %.*s\n", static_cast<int>(text.size()), text.data());
-  run.status = status;
   run.reported_status = status;
   return status;
 }
@@ -165,11 +164,7 @@ bool STOP_REQUESTED(RUN& run) {
   int value = 0;
   const bool ok = READ_FIRST_INT(f, value);
   std::fclose(f);
-  if (ok && value == 1) {
-    run.status = ST_STOPPED;
-    return true;
-  }
-  return false;
+  return ok && value == 1;
 }
 
 int NON_FINITE_STOP(RUN& run) {

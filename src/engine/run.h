@@ -75,7 +75,8 @@ struct RUN {
   STORE store;
   FILES files;
   INPUT_PLACES places;
-  int status = ST_OK;
+  int status = ST_OK;           // the status the run ended with, set by the entry point alone:
+                                // every procedure returns its status and its caller looks at it
   int reported_status = ST_OK;  // the code of the last fatal message written (FATAL)
   std::tm clock{};          // the local date and time, taken once per run
   RESULTS_OUT results;      // the JSON results file and the CSV tables

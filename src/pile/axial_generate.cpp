@@ -111,7 +111,6 @@ int REPORT_AXIAL_MESSAGE(RUN& run, const AXIAL_MESSAGE& msg, int property) {
     }
   }
   COMMIT_RUNTIME(run);
-  run.status = st;
   return st;
 }
 
