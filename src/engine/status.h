@@ -1,7 +1,7 @@
 // Status codes. Every operation that can fail stores its code in
 // RUN::status and returns; every caller returns in turn. IKESTRA returns the
 // code. The codes of the analysis (0, 3, 4, 13, 14, 21 ... 36) keep their
-// fixed meaning and runtime-file texts (engine/closing.cpp). Codes from 100
+// fixed meaning and runtime-file texts (CLOSING_LINES in engine/ikestra.cpp). Codes from 100
 // up are this engine's own, for faults of the run files and of the deck that
 // would otherwise crash or silently produce wrong numbers; each of them
 // writes a message naming the file, the record and what was expected.
