@@ -182,9 +182,10 @@ inline bool INPUT_DRIVE(const uint8_t* data, size_t size) {
     if (ok) st = ECHO_TABLES(*run);
   } else {
     // A deck fault carries one of the engine's own codes and its message.
-    ok = st >= ST_NAMES_FILE && run->status == st;
+    ok = st >= ST_NAMES_FILE;
   }
-  if (ok && st != ST_OK && run->status != st) ok = false;
+  // An engine code is returned together with its fatal message.
+  if (ok && st >= ST_NAMES_FILE && run->reported_status != st) ok = false;
   std::fflush(rt);
   // Deck faults say so in the runtime file at once; the analysis statuses of
   // the echo (curve generation) get their message from the entry point.

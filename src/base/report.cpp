@@ -107,15 +107,14 @@ int FATAL(RUN_BASE& run, int status, std::string_view text) {
     COMMIT_RUNTIME(run);
   }
   if (sink != nullptr) {
-    // A pile evaluation on a pile context: its caller prints, stores and
-    // reports in pile order.
+    // A pile evaluation on a pile context: its caller prints and notes the
+    // message in pile order.
     sink->error_text.append("kestra: ").append(text).append("\n");
-    sink->has_status = sink->has_reported = true;
-    sink->status = sink->reported = status;
+    sink->has_reported = true;
+    sink->reported = status;
     return status;
   }
   std::fprintf(stderr, "kestra: %.*s\n", static_cast<int>(text.size()), text.data());
-  run.status = status;
   run.reported_status = status;
   return status;
 }
@@ -141,11 +140,7 @@ bool STOP_REQUESTED(RUN_BASE& run) {
   int value = 0;
   const bool ok = READ_FIRST_INT(f, value);
   std::fclose(f);
-  if (ok && value == 1) {
-    run.status = ST_STOPPED;
-    return true;
-  }
-  return false;
+  return ok && value == 1;
 }
 
 int NON_FINITE_STOP(RUN_BASE& run) {

@@ -226,11 +226,11 @@ void MESSAGE_SEGMENT_BEGIN(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg) {
     FILE* f = sink.scratch[role];
     seg.begin[role] = seg.end[role] = f != nullptr ? std::ftell(f) : 0;
   }
-  sink.has_status = sink.has_reported = false;
-  sink.status = sink.reported = ST_OK;
+  sink.has_reported = false;
+  sink.reported = ST_OK;
   sink.error_text.clear();
-  seg.has_status = seg.has_reported = false;
-  seg.status = seg.reported = ST_OK;
+  seg.has_reported = false;
+  seg.reported = ST_OK;
   seg.error_text.clear();
   seg.non_finite = false;
   seg.non_finite_role = 0;
@@ -242,9 +242,7 @@ void MESSAGE_SEGMENT_END(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg) {
     seg.end[role] = f != nullptr ? std::ftell(f) : 0;
     if (seg.end[role] < seg.begin[role]) seg.begin[role] = 0;  // made during the segment
   }
-  seg.has_status = sink.has_status;
   seg.has_reported = sink.has_reported;
-  seg.status = sink.status;
   seg.reported = sink.reported;
   seg.error_text.swap(sink.error_text);
   NON_FINITE_WRITE note;
@@ -281,7 +279,6 @@ int COPY_SINK_SEGMENT(RUN_BASE& run, MESSAGE_SINK& sink, const MESSAGE_SEGMENT& 
     std::fputs(seg.error_text.c_str(), stderr);
     COMMIT_RUNTIME(run);
   }
-  if (seg.has_status) run.status = seg.status;
   if (seg.has_reported) run.reported_status = seg.reported;
   if (seg.non_finite) {
     NON_FINITE_WRITE note;
@@ -300,15 +297,6 @@ int COPY_SINK_SEGMENT(RUN_BASE& run, MESSAGE_SINK& sink, const MESSAGE_SEGMENT& 
 void REWIND_SINK(MESSAGE_SINK& sink) {
   for (FILE* f : sink.scratch)
     if (f != nullptr) std::fseek(f, 0, SEEK_SET);
-}
-
-void SET_RUN_STATUS(RUN_BASE& run, int status) {
-  if (MESSAGE_SINK* sink = ACTIVE_MESSAGE_SINK) {
-    sink->has_status = true;
-    sink->status = status;
-    return;
-  }
-  run.status = status;
 }
 
 }  // namespace kestra

@@ -61,9 +61,10 @@ struct MESSAGE_SINK {
   FILE* scratch_of(int role);
   std::array<FILE*, NAMES_RECORDS + 1> scratch{};
   bool scratch_failed = false;
-  // Raised while the sink was active (since MESSAGE_SEGMENT_BEGIN).
-  bool has_status = false, has_reported = false;
-  int status = ST_OK, reported = ST_OK;
+  // The code of the fatal message written while the sink was active (since
+  // MESSAGE_SEGMENT_BEGIN).
+  bool has_reported = false;
+  int reported = ST_OK;
   std::string error_text;  // the lines FATAL writes to standard error
 };
 
@@ -119,7 +120,8 @@ struct INPUT_PLACES {
 struct RUN_BASE {
   FILES files;
   INPUT_PLACES places;
-  int status = ST_OK;
+  int status = ST_OK;           // the status the run ended with, set by the entry point alone:
+                                // every procedure returns its status and its caller looks at it
   int reported_status = ST_OK;  // the code of the last fatal message written (FATAL)
   std::tm clock{};          // the local date and time, taken once per run
   RESULTS_OUT results;      // the JSON results file and the CSV tables
@@ -130,8 +132,8 @@ struct RUN_BASE {
 // and the first non-finite value written.
 struct MESSAGE_SEGMENT {
   std::array<long, NAMES_RECORDS + 1> begin{}, end{};
-  bool has_status = false, has_reported = false;
-  int status = ST_OK, reported = ST_OK;
+  bool has_reported = false;
+  int reported = ST_OK;
   std::string error_text;
   bool non_finite = false;
   int non_finite_role = 0;
@@ -144,15 +146,13 @@ void MESSAGE_SEGMENT_BEGIN(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg);
 // and the non-finite note of the thread.
 void MESSAGE_SEGMENT_END(MESSAGE_SINK& sink, MESSAGE_SEGMENT& seg);
 // Writes a segment to the files of the run (their own, whatever sink is
-// active), prints its standard-error text and applies its statuses.
+// active), prints its standard-error text and notes the code of its fatal
+// message.
 // Returns ST_OK, or ST_OUTPUT_FILE when a scratch file could not be made
 // or read back (after the fatal message).
 int COPY_SINK_SEGMENT(RUN_BASE& run, MESSAGE_SINK& sink, const MESSAGE_SEGMENT& seg);
 // Sets the next writes of every scratch file of the sink back to its start.
 void REWIND_SINK(MESSAGE_SINK& sink);
-
-// Stores a status of the run, or keeps it in the active message sink.
-void SET_RUN_STATUS(RUN_BASE& run, int status);
 
 // The files of a run (base/run_files.cpp). Every open, write, flush and
 // close of an output or scratch file is checked; the first failure is kept

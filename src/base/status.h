@@ -1,6 +1,6 @@
-// Status codes. Every operation that can fail stores its code in
-// RUN::status and returns; every caller returns in turn. IKESTRA returns the
-// code. The codes of the analysis (0, 3, 4, 13, 14, 21 ... 36) keep their
+// Status codes. Every operation that can fail returns its code, after
+// writing its message; every caller looks at it and returns it in turn.
+// IKESTRA returns the code and alone stores it in RUN::status. The codes of the analysis (0, 3, 4, 13, 14, 21 ... 36) keep their
 // fixed meaning and runtime-file texts (engine/ikestra.cpp: CLOSING_LINES). Codes from 100
 // up are this engine's own, for faults of the run files and of the deck that
 // would otherwise crash or silently produce wrong numbers; each of them

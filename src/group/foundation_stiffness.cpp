@@ -520,11 +520,11 @@ int FOUNDATION_POINT(RUN& run, int m, int p) {
   FILE* rt = run.files[F_RUNTIME];
   FILE* cr = run.files[F_CASE_RESULTS];
   FILE* tr = run.files[F_CAP_TRACE];
-  // 1. The full case load.
+  // The full case load.
   CASE_RESULTANT(s, m);
   CASE_DIST_LOADS(s, m);
   ADD_AXIAL_HEAD_LOADS(s);
-  // 2. The heading.
+  // The heading.
   const bool target = pt.P[1] != 0.0;
   if (p == 1) {
     for (FILE* f : {rep, sum})
@@ -543,7 +543,7 @@ int FOUNDATION_POINT(RUN& run, int m, int p) {
   an.TARGET_TOL = target ? pt.P[9] : 1.0;
   const int nl = target ? std::max(rounded(pt.P[10]), 1) : 1;
   const int A = target ? rounded(pt.P[12]) : 0;
-  // 3. The load of the point.
+  // The load of the point.
   VEC6 full = ld.EQ_LOAD;
   if (!three_d) full[3] = ld.EQ_LOAD[6];
   VEC6 saved = full;
@@ -553,20 +553,20 @@ int FOUNDATION_POINT(RUN& run, int m, int p) {
     saved[d] = lambda * full[d];
   }
   an.SAVED_LOAD = saved;
-  // 4. The history: the carry of the first point, if any.
+  // The history: the carry of the first point, if any.
   HISTORY hist;
   if (p > 1 && an.TARGET_CARRY_SET) {
     hist.n = 1;
     hist.D[1] = an.TARGET_CARRY_D;
     hist.F[1] = an.TARGET_CARRY_F;
   }
-  // 5. The point line.
+  // The point line.
   if (rt) WRITE_F(rt, "(/,5X,'STIFFNESS ESTIMATION, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)", p, pt.nlv, lambda);
   COMMIT_RUNTIME(run);
   if (cr) WRITE_F(cr, "(6X,'STIFFNESS ESTIMATION, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)", p, pt.nlv, lambda);
   if (rep) WRITE_F(rep, "(/,4X,'   N:',I5,'  FACTOR :',F10.4)", p, lambda);
   if (target && !target_reachable(run, p, lambda, d, A, full)) return ST_OK;
-  // 6. The iterations.
+  // The iterations.
   an.STIFF_PASS = p;
   an.STIFF_DOF = p;
   an.STIFF_NDOF = pt.nlv;
@@ -616,7 +616,7 @@ int FOUNDATION_POINT(RUN& run, int m, int p) {
       an.TARGET_CARRY_F = f;
     }
   }
-  // 7. The matrix of the point.
+  // The matrix of the point.
   if (an.TARGET_STATE < 0) {
     if (tab) WRITE_F(tab, "(4X,'   -1','   N:',I5,'  FACTOR :',F10.4)", p, lambda);
     return ST_OK;
@@ -643,10 +643,10 @@ int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6&
     if (cr) WRITE_F(cr, "(A)", failure);
     return ST_OK;
   }
-  // 1.
+  // The stiffness passes of the point start from this load and displacement.
   an.LOAD_OUT = load;
   an.DISP_OUT = disp;
-  // 2. The target.
+  // The target.
   int& st = an.TARGET_STATE;
   if (st > 0) {
     const int d = an.TARGET_DOF;
@@ -674,7 +674,7 @@ int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6&
     }
   }
   st = 0;
-  // 3. The tangent stiffness of the cap iteration.
+  // The tangent stiffness of the cap iteration.
   if (FILE* ps = run.files[F_PILE_STIFFNESS]) {
     WRITE_F(ps, "(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')");
     for (int r = 1; r <= ndof; ++r) {
@@ -682,7 +682,7 @@ int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6&
       END_LINE(ps);
     }
   }
-  // 4. The equivalent-stiffness pass over the piles.
+  // The equivalent-stiffness pass over the piles.
   OPEN_RUN_FILE(run, F_EXTREME_SCRATCH, "w+");
   an.PASS_FLAG = 2;
   int status = ST_OK;
@@ -699,7 +699,7 @@ int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6&
   an.PASS_FLAG = 0;
   CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
   if (status != ST_OK) return status;
-  // 5.
+  // The point's line of the case results file.
   if (cr) WRITE_F(cr, "('    1 ANALYSIS COMPLETED')");
   return ST_OK;
 }

@@ -287,11 +287,11 @@ int STIFFNESS_SETUP(RUN& run, int m) {
   an.STIFF_SKIPPED = {};
   if (an.cur.STIFFNESS_DATA <= 0) return 0;
   const LOAD_CASE& lc = s.loads.CASE[m];
-  // 1. The concentrated load of the case (the driver cleared the
-  //    distributed loads).
+  // The concentrated load of the case (the driver cleared the
+  // distributed loads).
   an.SAVED_LOAD = s.loads.EQ_LOAD;
   if (s.ctl.ANALYSIS_TYPE != 3) an.SAVED_LOAD[3] = s.loads.EQ_LOAD[6];
-  // 2. The levels.
+  // The levels.
   an.LEVELS = {};
   an.NLEVELS = std::min(lc.NLEVELS, MAX_STIFF_LEVELS);
   for (int k = 1; k <= an.NLEVELS; ++k) an.LEVELS[k] = lc.LEVELS[k];
@@ -302,7 +302,7 @@ int STIFFNESS_SETUP(RUN& run, int m) {
   an.cur.NLEVELS = an.NLEVELS;
   if (an.cur.STIFFNESS_DATA >= 11) return FOUNDATION_SETUP(run, m);
   const int np = ndof_of(run);
-  // 3. The heading and the flexibility scratch file.
+  // The heading and the flexibility scratch file.
   for (FILE* f : {run.files[F_REPORT], run.files[F_SUMMARY]})
     if (f) WRITE_F(f, "(/,/,5X,'* PILE CAP FLEXIBILITY ESTIMATION *')");
   for (FILE* f : {run.files[F_RESULTS_TABLE], run.files[F_RUNTIME]})
@@ -319,19 +319,19 @@ int STIFFNESS_PASS(RUN& run, int m, int p) {
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
   const int n = ndof_of(run);
   const int i = p;
-  // 4.
+  // One degree of freedom loaded alone, without the distributed loads.
   CLEAR_DIST_LOADS(s);
   an.STIFF_MODE = 2;
   an.STIFF_PASS = p;
   an.STIFF_DOF = i;
   an.STIFF_NDOF = n;
-  // 5. The heading of the degree of freedom.
+  // The heading of the degree of freedom.
   for (FILE* f : {run.files[F_REPORT], run.files[F_SUMMARY]})
     if (f) WRITE_F(f, "(/,5X,'DOF   : ',I1,' (',A,')')", i, dof_name(i, three_d));
   if (FILE* t = run.files[F_RESULTS_TABLE]) WRITE_F(t, "('CAP FLEX., ',I1,', ',A)", i, dof_name(i, three_d));
   FILE* cr = run.files[F_CASE_RESULTS];
   const int nl = an.NLEVELS;
-  // 6. A degree of freedom without load.
+  // A degree of freedom without load.
   if (std::fabs(an.SAVED_LOAD[i]) < 1.0E-12) {
     an.STIFF_SKIPPED[i] = 1;
     for (FILE* f : {run.files[F_REPORT], run.files[F_SUMMARY]})
@@ -344,7 +344,7 @@ int STIFFNESS_PASS(RUN& run, int m, int p) {
     an.STIFF_MODE = 0;
     return ST_OK;
   }
-  // 7. The levels.
+  // The levels.
   reopen_scratch(run, F_DISP_SCRATCH);
   int st = ST_OK;
   for (int k = 1; k <= nl; ++k) {
@@ -359,7 +359,7 @@ int STIFFNESS_PASS(RUN& run, int m, int p) {
   }
   an.STIFF_MODE = 0;
   if (st != ST_OK) return st;
-  // 8.
+  // The flexibility tables of the degree of freedom from its levels.
   pass_tables(run, i);
   close_scratch(run, F_DISP_SCRATCH);
   return ST_OK;

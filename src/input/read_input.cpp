@@ -182,7 +182,7 @@ int READ_INPUT(RUN& run) {
   deck.real_limit = MAX_INPUT_REAL;
   deck.real_floor = MIN_INPUT_REAL;
 
-  // 1. Title and version.
+  // Title and version.
   deck.section = "TITLE";
   int st = READ_TEXT(deck, s.TITLE, 80, "the title line");
   if (st) return fail(run, deck, st);
@@ -194,7 +194,7 @@ int READ_INPUT(RUN& run) {
   WRITE_F(rt, "(/)");
   WRITE_F(rt, "(5X,A)", "READING * TITLE AND VERSION");
 
-  // 2. Control record and the group-reduction movements.
+  // Control record and the group-reduction movements.
   if ((st = READ_HEADER(run, deck, "CONTROL PARAMETERS"))) return st;
   st = READ_RECORD(deck, {ITEM(c.UNITS_SYSTEM, "UNITS_SYSTEM"), ITEM(c.ANALYSIS_TYPE, "ANALYSIS_TYPE"),
                           ITEM(c.CAP_OPTION, "CAP_OPTION"), ITEM(c.FLEX_CAP, "FLEX_CAP"), ITEM(c.USER_PY, "USER_PY"),
@@ -229,7 +229,7 @@ int READ_INPUT(RUN& run) {
     if (st) return fail(run, deck, st);
   }
 
-  // 3.-10. The sections that are always present.
+  // The sections that are always present.
   if ((st = READ_PILE_CAP(run, deck))) return st;
   if ((st = READ_LOAD_CASES(run, deck))) return st;
   if ((st = READ_LOAD_COMBS(run, deck))) return st;
@@ -238,7 +238,7 @@ int READ_INPUT(RUN& run) {
   if ((st = READ_PILE_PROPERTIES(run, deck))) return st;
   if ((st = READ_CROSS_SECTIONS(run, deck))) return st;
   if ((st = READ_SOIL_LAYERS(run, deck))) return st;
-  // 11.-18. The optional sections.
+  // The optional sections.
   if (c.KPYOP == 1 && (st = READ_PY_REQUESTS(run, deck))) return st;
   if (c.USER_PY == 1 && (st = READ_USER_PY(run, deck))) return st;
   if (c.USER_LS == 1 && (st = READ_USER_LS(run, deck))) return st;

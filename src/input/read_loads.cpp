@@ -550,7 +550,7 @@ void echo_comb(RUN& run, FILE* f, int j) {
 
 int ECHO_TABLE_C(RUN& run) {
   FILE* f = run.files[F_REPORT];
-  if (!f) return run.status;
+  if (!f) return ST_OK;
   LOAD_DATA& L = run.store.loads;
   const bool three_d = run.store.ctl.ANALYSIS_TYPE == 3;
 
@@ -591,7 +591,7 @@ int ECHO_TABLE_C(RUN& run) {
       }
     }
   }
-  return run.status;
+  return ST_OK;
 }
 
 }  // namespace kestra

@@ -5,8 +5,8 @@
 // driver (engine/ikestra.cpp: ECHO_INPUT).
 //
 // Every reader starts by calling READ_HEADER for its section's header line.
-// Every function returns the status (also stored in run.status): 0, or a
-// nonzero code after writing its message (DECK_FAIL for deck faults).
+// Every function returns the status: 0, or a nonzero code after writing its
+// message (DECK_FAIL for deck faults); the caller looks at it.
 #pragma once
 
 #include "engine/run.h"
@@ -19,8 +19,8 @@ namespace kestra {
 int READ_HEADER(RUN& run, DECK& deck, const char* section_name);
 
 // A deck fault: writes deck.message (or the given text) to the runtime file,
-// the report file and standard error as a fatal input message, stores the
-// status in run.status and returns it.
+// the report file and standard error as a fatal input message and returns
+// the status.
 int DECK_FAIL(RUN& run, DECK& deck, int status);
 int DECK_FAIL(RUN& run, DECK& deck, int status, const std::string& message);
 

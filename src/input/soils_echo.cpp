@@ -239,10 +239,7 @@ int ECHO_TABLE_F_USING(RUN& run, UNIT_RESISTANCE_FN estimate) {
     UNIT_RESISTANCE_ESTIMATE et, eb;
     int rc = estimate(run, m, L.LAYER_TOP, et);
     if (rc == ST_OK) rc = estimate(run, m, L.LAYER_BOTTOM, eb);
-    if (rc != ST_OK) {
-      if (run.status == ST_OK) run.status = rc;
-      return rc;
-    }
+    if (rc != ST_OK) return rc;
     capacity_row(f, " ULTIMATE UNIT SIDE FRICTION", stress,
                  capacity_value(top[SP_SIDE_FRICTION], et.SIDE_FLAG, et.SIDE_DRIVEN, et.SIDE_DRILLED, has_driven,
                                 has_drilled),
@@ -358,10 +355,7 @@ int ECHO_TABLES_GHI(RUN& run) {
   } else if (s.NLAYERS > 0 && group_count(st) > 0) {
     TABLE_HEADING(f, "H", "   AXIAL LOAD VS DISPLACEMENT");
     const int rc = ECHO_HOOK_GENERATED_LS_CURVES(run);
-    if (rc != ST_OK) {
-      if (run.status == ST_OK) run.status = rc;
-      return rc;
-    }
+    if (rc != ST_OK) return rc;
   }
 
   // Table I: the torque-rotation curves of a 3D analysis, user or generated.
@@ -383,10 +377,7 @@ int ECHO_TABLES_GHI(RUN& run) {
       }
     } else {
       const int rc = ECHO_HOOK_GENERATED_TR_CURVES(run);
-      if (rc != ST_OK) {
-        if (run.status == ST_OK) run.status = rc;
-        return rc;
-      }
+      if (rc != ST_OK) return rc;
     }
   }
   return ST_OK;
@@ -419,10 +410,7 @@ int table_k(RUN& run) {
   SPACING_ESTIMATE est;
   if (estimated) {
     const int rc = ECHO_HOOK_SPACING_FACTORS(run, est);
-    if (rc != ST_OK) {
-      if (run.status == ST_OK) run.status = rc;
-      return rc;
-    }
+    if (rc != ST_OK) return rc;
   }
   TABLE_HEADING(f, "K", "   REDUCTION FACTORS        ");
   const std::string_view len = length_label(st);

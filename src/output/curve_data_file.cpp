@@ -330,7 +330,6 @@ int WRITE_AXIAL_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g) { return write_tz_
 int WRITE_TORSION_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g) { return write_tz_stations(run, w, g, 3); }
 
 int CURVE_DATA_FILE(RUN& run) {
-  if (run.status != ST_OK) return run.status;
   STORE& s = run.store;
   if (s.ctl.CURVE_FILE != 1) return ST_OK;  // the options are read only for CURVE_FILE 1
   FILE* f = run.files[F_CURVE_DATA];
@@ -359,10 +358,7 @@ int CURVE_DATA_FILE(RUN& run) {
   }
   py.PY_PHASE = 0;
   py.PY_BUFFER = buffer_before;
-  if (st != ST_OK) {
-    if (run.status == ST_OK) run.status = st;
-    return st;
-  }
+  if (st != ST_OK) return st;
   if (std::fflush(f) != 0 || std::ferror(f))
     return FATAL(run, ST_OUTPUT_FILE,
                  "CURVE DATA FILE \"" + run.files.name[F_CURVE_DATA] + "\" COULD NOT BE WRITTEN COMPLETELY");

@@ -247,7 +247,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   FILE* rep = run.files[F_REPORT];
   FILE* sum = run.files[F_SUMMARY];
 
-  // 1. Headings.
+  // Headings.
   headings(run, set, kind);
 
   // A set in which no analysis converged has no envelope: its cleared
@@ -263,7 +263,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
     rep = sum = nullptr;
   }
 
-  // 2. Table L of the cap envelope.
+  // Table L of the cap envelope.
   const VEC6& Q = maximum ? e.LOAD_MAX : e.LOAD_MIN;
   const VEC6& U = maximum ? e.DISP_MAX : e.DISP_MIN;
   WRITE_TABLE_L_LINES(run, rep, Q, U, 8, 18, 5);
@@ -271,12 +271,12 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   WRITE_TABLE_L_RESULTS_FILE(run, Q, U);
   RESULTS_ENVELOPE(run, !cases, maximum);
 
-  // 3. Table M.
+  // Table M.
   for (FILE* f : {rep, sum})
     if (f) WRITE_F(f, "(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
   if (FILE* t = run.files[F_RESULTS_TABLE]) WRITE_F(t, "('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
-  // 4. The piles, with the extreme-values scratch file emptied (it feeds
+  // The piles, with the extreme-values scratch file emptied (it feeds
   // the summary tables only, which an empty set does not print).
   FILE*& ext = run.files.fp[F_EXTREME_SCRATCH];
   if (empty)
@@ -345,7 +345,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   }
   CLOSE_RUN_FILE(run, F_EXTREME_SCRATCH);
 
-  // 5. The per-pile summary tables with the envelope's column selection.
+  // The per-pile summary tables with the envelope's column selection.
   if (!empty) WRITE_SUMMARY_TABLES(run, select.data());
 }
 

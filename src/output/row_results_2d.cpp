@@ -64,9 +64,9 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
   const double b = s.piles.ALPHA[g];
   const double c = std::cos(b), sn = std::sin(b);
 
-  // 1. Head tables: local (u, y(0), slope(0)) and (P, V, M); global
-  //    displacements turned by the batter, global forces carried to the
-  //    origin.
+  // Head tables: local (u, y(0), slope(0)) and (P, V, M); global
+  // displacements turned by the batter, global forces carried to the
+  // origin.
   const int e0 = NODE(0);
   const double y0 = pw.Y[e0], slope0 = pw.PLANE_Y.SLOPE[e0], stress = pw.PLANE_Y.STRESS[e0];
   const VEC3 ld{0.0, u[1], y0, slope0};
@@ -90,15 +90,15 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
   FILE* rep = run.files[F_REPORT];
   if (an.cur.PRINT_OPTION >= 1 && rep) WRITE_PILE_TOP_BLOCK_2D(run, rep, g, gd, gf, ld, f, stress);
 
-  // 2. Extreme-values scratch file, head records.
+  // Extreme-values scratch file, head records.
   FILE* ext = run.files[F_EXTREME_SCRATCH];
   extreme_head_2d(ext, g, gd, gf, stress);
   extreme_head_2d(ext, g, ld, f, stress);
 
-  // 3. Head envelope, in the six-slot places of the three components.
+  // Head envelope, in the six-slot places of the three components.
   ENVELOPE_HEAD_UPDATE(run, g, an.HEAD_GLOBAL_DISP, an.HEAD_GLOBAL_FORCE);
 
-  // 4.-5. Node loop and the results table.
+  // Node loop and the results table.
   const bool fixed_axial = axial_fixed_2d(run, g);
   const bool movement = s.soil.NSMPTS > 0;
   const bool combination = an.IN_COMBINATIONS != 0;
@@ -135,7 +135,7 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
     }
   }
 
-  // 6.-9. The tables along the row's pile, shared with the 3D piles.
+  // The tables along the row's pile, shared with the 3D piles.
   WRITE_PILE_TABLES(run, g, false);
 }
 

@@ -112,7 +112,6 @@ int REPORT_AXIAL_MESSAGE(RUN& run, const AXIAL_MESSAGE& msg, int property) {
     }
   }
   COMMIT_RUNTIME(run);
-  SET_RUN_STATUS(run, st);
   return st;
 }
 

@@ -4,8 +4,8 @@
 // 19-point pile-head curves (HEAD_CURVES of engine/store.h), and regenerated
 // before every runtime axial solution (AXIAL_SOLVE of pile/pile_solvers.h).
 //
-// Every function returns the status and stores a nonzero one in run.status
-// after writing its warning to the report and the runtime file.
+// Every function returns the status, nonzero after writing its warning to
+// the report and the runtime file.
 #pragma once
 
 #include "engine/run.h"
@@ -24,8 +24,8 @@ void AXIAL_PILE_OF(const STORE& s, int p, double v, AXIAL_PILE& out);
 AXIAL_GROUP AXIAL_GROUP_OF(const STORE& s, int g);
 
 // Writes the warning of a failed generation or march (statuses 22 to 27,
-// 32 to 35, ST_BAD_PROPERTY) to the report and the runtime file, stores the
-// status in run.status and returns it. property names the pile property in
+// 32 to 35, ST_BAD_PROPERTY) to the report and the runtime file and returns
+// the status. property names the pile property in
 // the text of ST_BAD_PROPERTY.
 int REPORT_AXIAL_MESSAGE(RUN& run, const AXIAL_MESSAGE& msg, int property);
 

@@ -33,7 +33,6 @@ int layout_and_check(RUN& run, PILE_WORK& w, int g, int status_below) {
       WRITE_F(run.files[F_REPORT], FMT, length, s.labels.LENGTH_LABEL3);
       WRITE_F(run.files[F_RUNTIME], FMT, length, s.labels.LENGTH_LABEL3);
       COMMIT_RUNTIME(run);
-      SET_RUN_STATUS(run, status_below);
       return status_below;
     }
   }

@@ -427,11 +427,7 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
     // on the boundary), is skipped; a tip alone in its layer keeps its soil.
     if (py.PY_PHASE == 0 && nf == nn && w.NLAST[k] == nn && tip_held) continue;
     if (w.NLAST[k] == nn) tip_held = true;
-    const int st = do_layer(run, w, k);
-    if (st != ST_OK) {
-      SET_RUN_STATUS(run, st);
-      return st;
-    }
+    if (const int st = do_layer(run, w, k); st != ST_OK) return st;
   }
   if (py.PY_TABULATE) {
     for (int m = 0; m <= w.N; ++m)

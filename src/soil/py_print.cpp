@@ -185,9 +185,8 @@ int PRINT_PY_REQUESTS(RUN& run) {
 
 int PY_REQUEST_OUTPUT(RUN& run) {
   STORE& s = run.store;
-  if (run.status != ST_OK) return run.status;
   s.py.PY_PHASE = s.ctl.KPYOP;
-  if (s.ctl.KPYOP == 0) return run.status;
+  if (s.ctl.KPYOP == 0) return ST_OK;
   // The loading of the last case or combination analysed stays in effect.
   const LOAD_CONTROLS* last = nullptr;
   if (s.loads.NCOMB > 0 && s.loads.NCOMB <= MAX_LOAD_COMBS)
@@ -203,8 +202,7 @@ int PY_REQUEST_OUTPUT(RUN& run) {
   run.results.py_collect = true;  // the curves of Table N go to the results file too
   const int st = PRINT_PY_REQUESTS(run);
   run.results.py_collect = false;
-  if (st != ST_OK) run.status = st;
-  return run.status;
+  return st;
 }
 
 }  // namespace kestra

@@ -25,7 +25,7 @@ TEST(NonFiniteStop, TheRunStopsNamingTheFileAndTheQuantity) {
   EXPECT_EQ(NON_FINITE_STOP(*run), ST_OK);
   WRITE_F(run->files[F_REPORT], "(5X,'MAXIMUM MOMENT =',1PG12.5)", std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(NON_FINITE_STOP(*run), ST_NON_FINITE);
-  EXPECT_EQ(run->status, ST_NON_FINITE);
+  EXPECT_EQ(run->reported_status, ST_NON_FINITE);
   const std::string report = kestra_test::file_text(run->files[F_REPORT]);
   const std::string runtime = kestra_test::file_text(run->files[F_RUNTIME]);
   const std::string message =

@@ -347,13 +347,14 @@ TEST(PileContext, EvaluationWritesNothingOfTheRun) {
   run.store.piles.PROP[prop].INC = inc;
   EXPECT_EQ(bytes(s.piles), piles);
 
-  // The caller copies the messages in order and applies the status.
+  // The caller copies the messages in order and notes the code of the
+  // fatal message.
   ASSERT_EQ(COPY_SINK_SEGMENT(run, ctx->sink, seg), 0);
   ASSERT_EQ(COPY_SINK_SEGMENT(run, ctx->sink, fatal_seg), 0);
   EXPECT_NE(kestra_test::file_text(warnings).find("APPARENT FAILURE IN BEARING"), std::string::npos);
   const std::string rep = kestra_test::file_text(report);
   EXPECT_NE(rep.find("*** ERROR: PILE GROUP 3 HAS NO PILE PROPERTY"), std::string::npos) << rep;
-  EXPECT_EQ(run.status, ST_BAD_PROPERTY);
+  EXPECT_EQ(run.status, status);  // the returned status is the channel; the entry point stores it
   EXPECT_EQ(run.reported_status, ST_BAD_PROPERTY);
   run.files.fp[F_FAIL_WARNINGS] = nullptr;
   run.files.fp[F_REPORT] = nullptr;
@@ -424,5 +425,5 @@ TEST(PileContext, FailingPileLeavesTheCapDisplacementAndReturnsItsStatus) {
   EXPECT_EQ(PILE_HEAD_STIFFNESS(run, 3, VEC6{0.0, 0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, K), ST_BAD_PROPERTY);
   EXPECT_EQ(CAP_STIFFNESS(run, cap, K), ST_BAD_PROPERTY);
   EXPECT_EQ(run.store.an.U, cap);
-  EXPECT_EQ(run.status, ST_BAD_PROPERTY);
+  EXPECT_EQ(run.reported_status, ST_BAD_PROPERTY);
 }

@@ -250,7 +250,7 @@ TEST_F(ReductionTest, WidthMustBePositive) {
   row(2, 3.0, 0.0);
   s.piles.XSEC[1].TOP[XS_DIAMETER] = 0.0;
   EXPECT_EQ(REDUCTION_FACTORS_Y(*run, 1), ST_BAD_PROPERTY);
-  EXPECT_EQ(run->status, ST_BAD_PROPERTY);
+  EXPECT_EQ(run->reported_status, ST_BAD_PROPERTY);
   EXPECT_NE(report().find("is not positive"), std::string::npos);
   EXPECT_DOUBLE_EQ(REDUCTION_PILE_WIDTH(s), 0.0);
 }

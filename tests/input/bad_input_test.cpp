@@ -114,7 +114,7 @@ void expect_refused(const BAD_CASE& c) {
   c.breaks(parts);
   DECK_RUN r(parts.text());
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.run->status, c.status);
+  EXPECT_EQ(r.run->reported_status, c.status);
   for (const std::string& part : c.message_parts) {
     EXPECT_NE(r.runtime.find(part), std::string::npos) << "runtime file lacks \"" << part << "\":\n" << r.runtime;
     EXPECT_NE(r.report.find(part), std::string::npos) << "report lacks \"" << part << "\"";

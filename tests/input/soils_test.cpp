@@ -323,7 +323,7 @@ TEST_F(SoilsTest, BadDecksFailWithTheirStatusAndMessage) {
     SetUp();
     groups(2);
     EXPECT_EQ(read(c.fn, c.deck), c.status);
-    EXPECT_EQ(run->status, c.status);
+    EXPECT_EQ(run->reported_status, c.status);
     EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
     EXPECT_NE(message.find("input file \"t.dat\""), std::string::npos) << message;
     if (c.untouched) {
@@ -468,8 +468,7 @@ int fake_estimate(RUN&, int, double x, UNIT_RESISTANCE_ESTIMATE& e) {
   return ST_OK;
 }
 
-int failing_estimate(RUN& run, int, double, UNIT_RESISTANCE_ESTIMATE&) {
-  run.status = ST_BEYOND_SIDE_FRICTION;
+int failing_estimate(RUN&, int, double, UNIT_RESISTANCE_ESTIMATE&) {
   return ST_BEYOND_SIDE_FRICTION;
 }
 
@@ -524,7 +523,6 @@ TEST_F(SoilsTest, TableFShowsEstimatesForThePileTypesInUse) {
 TEST_F(SoilsTest, TableFStopsAtAFailingEstimate) {
   ASSERT_EQ(read(READ_SOIL_LAYERS, SOFT_CLAY), ST_OK);
   EXPECT_EQ(ECHO_TABLE_F_USING(*run, failing_estimate), ST_BEYOND_SIDE_FRICTION);
-  EXPECT_EQ(run->status, ST_BEYOND_SIDE_FRICTION);
   const std::string text = file_text(run->files.fp[F_REPORT]);
   EXPECT_EQ(text.find("SIDE FRICTION"), std::string::npos);
   EXPECT_EQ(text.find("Notes"), std::string::npos);

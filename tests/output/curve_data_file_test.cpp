@@ -565,7 +565,7 @@ TEST(CurveDataFile, FailuresAndFlags) {
     ASSERT_EQ(d.status, ST_OK);
     d.store().ctl.CURVE_FILE_MODE = 0;
     EXPECT_EQ(d.write(), ST_DECK_RANGE);
-    EXPECT_EQ(d.run->status, ST_DECK_RANGE);
+    EXPECT_EQ(d.run->reported_status, ST_DECK_RANGE);
     EXPECT_TRUE(d.curve_text().empty());
     EXPECT_NE(d.report().find("CURVE_FILE_MODE = 0"), std::string::npos);
   }
@@ -576,7 +576,7 @@ TEST(CurveDataFile, FailuresAndFlags) {
     ASSERT_EQ(d.status, ST_OK);
     d.store().piles.Y_FACTOR[1] = 0.0;
     EXPECT_EQ(d.write(), ST_BAD_PROPERTY);
-    EXPECT_EQ(d.run->status, ST_BAD_PROPERTY);
+    EXPECT_EQ(d.run->reported_status, ST_BAD_PROPERTY);
     EXPECT_EQ(d.store().py.PY_PHASE, 0);
     const auto L = d.lines();
     ASSERT_EQ(L.size(), 16u);

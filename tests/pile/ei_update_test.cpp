@@ -215,7 +215,7 @@ TEST(LlpNonlinearEi, UnusableSetStopsTheSolution) {
   int st = -1;
   const double V = m.solve(0.02, 0.0, 0.0, &st);
   EXPECT_EQ(st, ST_BAD_PROPERTY);
-  EXPECT_EQ(m.run->status, ST_BAD_PROPERTY);
+  EXPECT_EQ(m.run->reported_status, ST_BAD_PROPERTY);
   EXPECT_EQ(V, 0.0);
   EXPECT_NE(m.text(F_REPORT).find("MOMENT-CURVATURE SET OF PILE GROUP 1"), std::string::npos);
 }

@@ -334,7 +334,6 @@ TEST(GenerateNodes, PileBelowTheDeepestLayerStopsTheRun) {
     s.soil.LAYER_BOTTOM[2] = 11.9;
     const int st = three_d ? GENERATE_NODES_3D(*m.run, *m.w, 1) : GENERATE_NODES(*m.run, *m.w, 1);
     EXPECT_EQ(st, three_d ? ST_TIP_BELOW_LAYERS_3D : ST_TIP_BELOW_LAYERS_2D);
-    EXPECT_EQ(m.run->status, st);
     const std::string msg =
         "\n\n\n     **** FATAL ERROR ****\n     THE PILE LENGTH,   0.12E+02(ft ), EXTENDS BELOW THE\n"
         "     BOTTOM OF THE DEEPEST LAYER.\n";
@@ -343,7 +342,6 @@ TEST(GenerateNodes, PileBelowTheDeepestLayerStopsTheRun) {
 
     // A profile reaching the tip exactly passes.
     s.soil.LAYER_BOTTOM[2] = 12.0;
-    m.run->status = 0;
     EXPECT_EQ(GENERATE_NODES(*m.run, *m.w, 1), ST_OK);
   }
 }

@@ -251,7 +251,7 @@ TEST(SlabModelFile, PlateDataThatCannotFormAMesh) {
     auto run = cap_run(2, 2);
     c.spoil(run->store.piles);
     EXPECT_EQ(in_directory(dir, [&] { return SLAB_GENERATE(*run); }), ST_DECK_RANGE);
-    EXPECT_EQ(run->status, ST_DECK_RANGE);
+    EXPECT_EQ(run->reported_status, ST_DECK_RANGE);
     EXPECT_FALSE(std::filesystem::exists(dir / "cap.slb"));
   }
 }

@@ -174,7 +174,7 @@ TEST_F(INPUT_PY, NonPositiveYFactorIsRefused) {
   deflect(0.01);
   run->store.piles.Y_FACTOR[1] = 0.0;
   EXPECT_EQ(INPUT_PY_EVALUATE(*run, *w), ST_BAD_PROPERTY);
-  EXPECT_EQ(run->status, ST_BAD_PROPERTY);
+  EXPECT_EQ(run->reported_status, ST_BAD_PROPERTY);
   run->store.piles.Y_FACTOR[1] = 1.0;
   STORE& s = run->store;
   s.ctl.DEPTH_FACTORS = 1;

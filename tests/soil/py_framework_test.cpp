@@ -199,7 +199,6 @@ TEST(ProfileLookup, PileBeyondTheProfileEndsTheEvaluationWithTheLookupStatus) {
   ASSERT_EQ(f.w->NFIRST[1], 1);
   f.w->NLAST[1] = 13;  // force the deep nodes into the layer
   EXPECT_EQ(f.eval(0.01), ST_BEYOND_COHESION);
-  EXPECT_EQ(f.run->status, ST_BEYOND_COHESION);
 }
 
 // Direct numerical integral of pu over 0..h, and the h at which it reaches S.
