@@ -299,7 +299,7 @@ int check_run_files(const fs::path& deck, const fs::path& dir, const std::string
 // A thread count of --threads or KESTRA_THREADS: a whole number from 1 to
 // 256 (the engine's own limit), digits only.
 bool valid_threads(const std::string& t) {
-  if (t.empty() || t.size() > 3) return false;
+  if (t.empty() || t.size() > 4) return false;
   for (char c : t)
     if (c < '0' || c > '9') return false;
   const int n = std::stoi(t);
