@@ -57,18 +57,24 @@ bool CAP_CONVERGED(const CAP_SETTINGS& s, const CAP_NORMS& m, int iteration, boo
   const bool late = s.late_from > 0 && iteration >= s.late_from;
   const bool alt = s.use_alt == 1;
   // other: the step displacement of the other group, as a length.
+  // own, whole: the displacement of this group and of the other one, as lengths.
   auto passes = [&](double err, double inc, double tot, double mx, double alt_tol, double scale, double other,
-                    bool with_late) {
+                    double own, double whole, bool with_late) {
     if (err <= s.tol || inc <= s.floor || tot <= s.floor || (alt && mx <= alt_tol)) return true;
     if (s.sound && inc * scale <= s.tol * other) return true;
+    if (s.sound && own <= CAP_NEGLIGIBLE * whole && inc * scale <= s.tol * whole) return true;
     return with_late && late && (inc <= s.late_floor || tot <= s.late_floor);
   };
-  const bool strict = passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, false) &&
-                      passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, false);
+  auto both = [&](bool with_late) {
+    return passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, m.SizeDsp, m.SizeRot,
+                  with_late) &&
+           passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, m.SizeRot, m.SizeDsp,
+                  with_late);
+  };
+  const bool strict = both(false);
   if (late_only) *late_only = false;
   if (strict) return true;
-  const bool relaxed = passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, true) &&
-                       passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, true);
+  const bool relaxed = both(true);
   if (late_only) *late_only = relaxed;
   return relaxed;
 }
@@ -187,6 +193,10 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           }
           model.displacement(U);
           m = CAP_CORRECTION_NORMS(s, dU, dU_step);
+          for (int k = 1; k <= n; ++k) {
+            double& size = s.rotation[k] ? m.SizeRot : m.SizeDsp;
+            size = std::fmax(size, std::fabs(U[k]) * (s.rotation[k] ? s.arm : 1.0));
+          }
           moved = std::fmax(moved, std::fmax(m.TotDsp, m.TotRot * s.arm));
           model.corrected(iteration, dU, r, dU_step, U, e, m);
           // Scaled equilibrium residual of this iterate.
@@ -237,6 +247,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
       out.fraction = t;
       out.U = U;
       ++out.steps;
+      out.runaway = 0;
       model.step_converged(t, U);
       const double old = tcur;
       tcur += dtcur;
@@ -250,7 +261,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     {
       double size = 0.0;
       for (int k = 1; k <= n; ++k) size = std::fmax(size, std::fabs(U_start[k]) * (s.rotation[k] ? s.arm : 1.0));
-      out.runaway = moved > size ? 1 : 0;
+      if (moved > size) out.runaway = 1;
     }
     dtcur *= 0.5;
     ++out.halvings;

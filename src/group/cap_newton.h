@@ -66,8 +66,11 @@ enum class CAP_FAILURE {
 //   correction, measured as a displacement with the characteristic length,
 //   is within tol of the other group's step displacement is converged: a
 //   degree of freedom that nothing loads stays at round-off and its
-//   relative change is noise.
+//   relative change is noise; so is a group whose whole displacement is
+//   below CAP_NEGLIGIBLE of the other group's, once its correction is within
+//   tol of that displacement (the cap's, not only the step's).
 inline constexpr double CAP_EQ_FACTOR = 10.0;
+inline constexpr double CAP_NEGLIGIBLE = 1.0e-3;
 inline constexpr double CAP_PILE_FRACTION = 0.1;
 inline constexpr double CAP_PILE_TOL_FLOOR = 1.0e-13;
 inline constexpr double CAP_TIGHTEN = 0.01;
@@ -96,6 +99,10 @@ struct CAP_SETTINGS {
 // Norms of one correction.
 struct CAP_NORMS {
   double IncDsp = 0, IncRot = 0, TotDsp = 0, TotRot = 0, ErrDsp = 0, ErrRot = 0, MaxDsp = 0, MaxRot = 0;
+  // The cap displacement itself (not the step's), as lengths: its largest
+  // translation, its largest rotation times the characteristic length
+  // (set by CAP_NEWTON; 0 leaves the floor on them unused).
+  double SizeDsp = 0, SizeRot = 0;
 };
 
 // One evaluation at the iterate: the load of the fraction, the reaction and
@@ -150,7 +157,7 @@ struct CAP_OUTCOME {
   int tightenings = 0;        // stagnations met by a tighter pile tolerance
   int late_steps = 0;         // steps that converged only by the late floor
   int stagnated = 0;          // the abandoned step had stagnated (a numerical stop)
-  int runaway = 0;            // the abandoned step moved the cap further than all converged steps together
+  int runaway = 0;            // an attempt since the last converged step moved the cap further than all converged steps together
 };
 
 // Gauss-Jordan solution with full pivoting (the default of CAP_MODEL::solve).

@@ -633,6 +633,9 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   // no stiffness left for more load; the results are those of the last
   // converged fraction (a first step that is singular stays a failure).
   if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
+  // So does a pile solution that stops closing while the cap runs away under
+  // more load than the converged steps carried.
+  if (an.OUTCOME == 1 && out.steps > 0 && out.runaway && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
   const VEC3 U{0.0, out.U[1], out.U[2], out.U[3]};
   const double last_converged = out.fraction;
   const bool any_converged = out.steps > 0;

@@ -506,6 +506,9 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   // no stiffness left for more load; the results are those of the last
   // converged fraction (a first step that is singular stays a failure).
   if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
+  // So does a pile solution that stops closing while the cap runs away under
+  // more load than the converged steps carried.
+  if (an.OUTCOME == 1 && out.steps > 0 && out.runaway && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
   const VEC6 U_start = out.U;
 
   // General warnings of the pile failures of the last evaluation.
