@@ -148,6 +148,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     double rho1 = -1.0, rho2 = -1.0;  // scaled residuals of the two iterations before
     bool stagnated = false;
     double moved = 0.0;  // largest step displacement of this attempt, rotations as lengths
+    bool softened = false;  // a correction met a tangent that is not positive along it
     for (;;) {
       ++iteration;
       ++out.iterations;
@@ -176,6 +177,14 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
         return out;
       }
       bool failed = eval == CAP_EVAL::NO_CLOSURE;
+      // A pile tolerance tightened on stagnation that a pile solution cannot
+      // meet is given back, one tightening at a time, and the iterate
+      // evaluated again.
+      if (failed && managed && tighten < 1.0 && iteration <= s.maxit) {
+        tighten = std::fmin(1.0, tighten / CAP_TIGHTEN);
+        ++out.loosenings;
+        continue;
+      }
       if (failed) failure = CAP_FAILURE::NO_CLOSURE;
       CAP_NORMS m;
       if (!failed) {
@@ -187,6 +196,12 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           failure = CAP_FAILURE::SINGULAR;
           failed = true;
         } else {
+          // The work of the tangent along the correction: not positive where
+          // the foundation's resistance falls as the cap moves on.
+          double work = 0.0;
+          for (int a = 1; a <= n; ++a)
+            for (int b = 1; b <= n; ++b) work += dU[a] * e.K[a][b] * dU[b];
+          if (!(work > 0.0)) softened = true;
           for (int k = 1; k <= n; ++k) {
             U[k] += dU[k];
             dU_step[k] += dU[k];
@@ -248,6 +263,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
       out.U = U;
       ++out.steps;
       out.runaway = 0;
+      out.softened = 0;
       model.step_converged(t, U);
       const double old = tcur;
       tcur += dtcur;
@@ -262,6 +278,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
       double size = 0.0;
       for (int k = 1; k <= n; ++k) size = std::fmax(size, std::fabs(U_start[k]) * (s.rotation[k] ? s.arm : 1.0));
       if (moved > size) out.runaway = 1;
+      if (softened) out.softened = 1;
     }
     dtcur *= 0.5;
     ++out.halvings;

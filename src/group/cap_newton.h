@@ -61,7 +61,9 @@ enum class CAP_FAILURE {
 // - stagnation (the displacement test passes but equilibrium does not, or
 //   the scaled residual does not halve over two iterations) tightens the
 //   pile tolerance by CAP_TIGHTEN, at most CAP_MAX_TIGHTEN times per
-//   analysis, before the step may be halved;
+//   analysis, before the step may be halved; a pile solution that does not
+//   close at a tightened tolerance gives one tightening back and the iterate
+//   is evaluated again;
 // - a group of degrees of freedom (translations or rotations) whose
 //   correction, measured as a displacement with the characteristic length,
 //   is within tol of the other group's step displacement is converged: a
@@ -155,9 +157,11 @@ struct CAP_OUTCOME {
   int halvings = 0;
   double pile_tol_used = 0.0; // smallest effective pile tolerance (sound rules)
   int tightenings = 0;        // stagnations met by a tighter pile tolerance
+  int loosenings = 0;         // tightenings given back because a pile solution could not close
   int late_steps = 0;         // steps that converged only by the late floor
   int stagnated = 0;          // the abandoned step had stagnated (a numerical stop)
   int runaway = 0;            // an attempt since the last converged step moved the cap further than all converged steps together
+  int softened = 0;           // an attempt since the last converged step met a tangent not positive along its correction
 };
 
 // Gauss-Jordan solution with full pivoting (the default of CAP_MODEL::solve).

@@ -320,6 +320,7 @@ std::vector<HELD_OUT> held_out_cases() {
   c.push_back({"lateral_10", short_shaft(0.10)});
   c.push_back({"lateral_30", short_shaft(0.30)});
   c.push_back({"lateral_60", short_shaft(0.60)});
+  c.push_back({"lateral_95", short_shaft(0.95)});
   d = SOFT_CLAY_DECK{};
   d.FX = 300.0;
   d.FY = 40.0;
@@ -380,15 +381,18 @@ TEST(CapVerify, HeldOutSoftClayCasesAgreeWithTheirTightRuns) {
 
 // Loads beyond what the soil can carry end partial, near what it carries,
 // and the report says it is the foundation: a short shaft at one and a half
-// times its lateral capacity (the pile solution stops closing as the cap
-// runs away).
+// times its lateral capacity (it carries about 98 % of that capacity), and a
+// pile pushed down past the peak of its axial curve (about 331 kN of 600).
 TEST(CapVerify, SoftClayLoadsBeyondCapacityEndPartialAndSayWhy) {
+  SOFT_CLAY_DECK axial;
+  axial.FX = 600.0;
   const struct {
     const char* name;
     SOFT_CLAY_DECK deck;
     double least_percent;
   } cases[] = {
-      {"shaft_beyond", short_shaft(1.5), 45.0},
+      {"shaft_beyond", short_shaft(1.5), 60.0},
+      {"axial_beyond", axial, 50.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
