@@ -149,6 +149,11 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     bool stagnated = false;
     double moved = 0.0;  // largest step displacement of this attempt, rotations as lengths
     bool softened = false;  // a correction met a tangent that is not positive along it
+    CAP_VEC dU_prev{};      // the correction before
+    CAP_VEC r_prev{};       // the residual before
+    bool have_r_prev = false;
+    bool wide = false;      // the tangent steps follow the corrections
+    if (s.sound) model.tangent_steps(CAP_VEC{});
     for (;;) {
       ++iteration;
       ++out.iterations;
@@ -202,6 +207,28 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           for (int a = 1; a <= n; ++a)
             for (int b = 1; b <= n; ++b) work += dU[a] * e.K[a][b] * dU[b];
           if (!(work > 0.0)) softened = true;
+          if (s.sound) {
+            // An overshoot: this correction turns back and is more than half
+            // the one before (rotations as lengths): Newton near a root
+            // shrinks its corrections far faster.
+            double turn = 0.0, now = 0.0, before = 0.0;
+            for (int k = 1; k <= n; ++k) {
+              const double w = s.rotation[k] ? s.arm : 1.0;
+              turn += dU[k] * dU_prev[k] * w * w;
+              now += dU[k] * dU[k] * w * w;
+              before += dU_prev[k] * dU_prev[k] * w * w;
+            }
+            if (!wide && turn < 0.0 && now > 0.25 * before) {
+              wide = true;
+              ++out.widened;
+            }
+            dU_prev = dU;
+            if (wide) {
+              CAP_VEC steps{};
+              for (int k = 1; k <= n; ++k) steps[k] = std::fabs(dU[k]);
+              model.tangent_steps(steps);
+            }
+          }
           for (int k = 1; k <= n; ++k) {
             U[k] += dU[k];
             dU_step[k] += dU[k];
@@ -221,13 +248,31 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           rho2 = rho1;
           rho1 = rho;
           // The first iteration of a step is never tested.
+          const CAP_VEC r_earlier = r_prev;
+          const bool had_r_earlier = have_r_prev;
+          r_prev = r;
+          have_r_prev = true;
           if (iteration == 1) continue;
           bool late = false;
           const bool moved_ok = CAP_CONVERGED(s, m, iteration, &late);
           // The late floor is the last resort it always was: it ends the step
           // without the equilibrium test, and the step is counted.
-          if (moved_ok && (balanced || late)) {
+          // Across the infinitely steep origin of a curve no iterate balances
+          // the load: once the tangent follows the corrections, a residual
+          // that turned against the one before over a correction within the
+          // displacement tolerance has its equilibrium within that correction.
+          bool bracketed = false;
+          // The correction within the tolerance of the cap's displacement
+          // (the step may have added little to it).
+          const bool within = std::fmax(m.IncDsp, m.IncRot * s.arm) <= s.tol * std::fmax(m.SizeDsp, m.SizeRot);
+          if (s.sound && wide && (moved_ok || within) && !balanced && had_r_earlier) {
+            double turn = 0.0;
+            for (int k = 1; k <= n; ++k) turn += r[k] * r_earlier[k] / (s.rotation[k] ? s.arm * s.arm : 1.0);
+            bracketed = turn < 0.0;
+          }
+          if ((moved_ok && (balanced || late)) || bracketed) {
             if (late) ++out.late_steps;
+            if (bracketed) ++out.bracketed;
             converged = true;
             break;
           }
@@ -262,6 +307,7 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
       out.fraction = t;
       out.U = U;
       ++out.steps;
+      if (s.sound) model.tangent_steps(CAP_VEC{});
       out.runaway = 0;
       out.softened = 0;
       model.step_converged(t, U);

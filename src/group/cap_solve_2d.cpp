@@ -515,6 +515,12 @@ class CAP_MODEL_2D final : public CAP_MODEL_OF_RUN {
 
   void displacement(const CAP_VEC& U) override { run_.store.an.U = VEC6{0.0, U[1], U[2], 0.0, 0.0, 0.0, U[3]}; }
 
+  void tangent_steps(const CAP_VEC& steps) override {
+    CAP_STEPS_2D(run_.store, step_size_);
+    for (int k = 1; k <= 3; ++k)
+      if (steps[k] > 0.0) step_size_[k] = std::fmax(steps[k], 1.0E-5 * step_size_[k]);
+  }
+
   void step_started(int step, double t, double dt) override {
     ANALYSIS& an = run_.store.an;
     an.TCUR = t;

@@ -367,6 +367,8 @@ class CAP_MODEL_3D final : public CAP_MODEL_OF_RUN {
 
   void displacement(const CAP_VEC& U) override { run_.store.an.U = U; }
 
+  void tangent_steps(const CAP_VEC& steps) override { run_.store.an.TANGENT_STEP = steps; }
+
   void step_started(int step, double t, double dt) override {
     ANALYSIS& an = run_.store.an;
     an.TCUR = t;
@@ -489,7 +491,10 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   // ends with it.
   struct PILE_TOL_SCOPE {
     ANALYSIS& an;
-    ~PILE_TOL_SCOPE() { an.PILE_TOL_EFFECTIVE = 0.0; }
+    ~PILE_TOL_SCOPE() {
+      an.PILE_TOL_EFFECTIVE = 0.0;
+      an.TANGENT_STEP = VEC6{};
+    }
   } pile_tol_scope{an};
   an.PILE_TOL_EFFECTIVE = 0.0;
   CAP_MODEL_3D model(run, kind);

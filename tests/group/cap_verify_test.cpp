@@ -213,6 +213,7 @@ struct SOFT_CLAY_DECK {
   double length = 12.0, width = 0.6;
   int increments = 40;
   int stiffness_data = 0;           // with levels 0.5 and 1.0
+  double soil_move = 0.0;           // uniform lateral soil movement along Y over the whole layer
   bool nlei = false;
 };
 
@@ -228,7 +229,8 @@ std::string soft_clay_text(const SOFT_CLAY_DECK& d) {
     return std::string(b);
   };
   o << "SOFT CLAY CASE\nHELD-OUT CHECK\nCONTROL PARAMETERS\n";
-  o << "2 " << d.dim << " 0 0 0 0 0 0 " << (d.nlei ? 1 : 0) << " 0 0 0 0 0 0 0\n";
+  o << "2 " << d.dim << " 0 0 0 0 0 0 " << (d.nlei ? 1 : 0) << " 0 0 0 0 " << (d.soil_move != 0.0 ? 1 : 0)
+    << " 0 0\n";
   o << "PILE CAP\n3.0 3.0 1.0\nLOAD CASES\n1 0 0 0 0\n0 0 0 1 1 100 " << d.maxit_pile << "\n";
   o << num(d.cap_tol) << " " << num(d.pile_tol) << " " << num(d.increment) << " " << num(d.min_increment) << "\n";
   o << "THE LOAD\n0 " << d.stiffness_data << " 1 0 0 0 0\n1 1 1.0 0 0.0 0.0 0 0\n0\n";
@@ -265,6 +267,9 @@ std::string soft_clay_text(const SOFT_CLAY_DECK& d) {
     o << num(Mc) << " " << num(Mc / EI) << "\n" << num(Mu) << " " << num(Mc / EI + 2.0 * (Mu - Mc) / EI) << "\n";
     o << num(1.2 * Mu) << " " << num(Mc / EI + 2.0 * (Mu - Mc) / EI + 4.0 * 0.2 * Mu / EI) << "\n";
   }
+  if (d.soil_move != 0.0)
+    o << "SOIL MOVEMENT DATA\n2\n0.0 " << num(d.soil_move) << " 0.0\n" << num(CLAY_DEPTH) << " "
+      << num(d.soil_move) << " 0.0\n";
   return o.str();
 }
 
@@ -342,6 +347,15 @@ std::vector<HELD_OUT> held_out_cases() {
   d.MZ = 50.0;
   d.stiffness_data = 1;
   c.push_back({"stiffness_by_components", d});
+  // The soil moves 3 cm past two rows of piles under a vertical load: the
+  // cap follows it, where every p-y curve is at its infinitely steep origin.
+  d = SOFT_CLAY_DECK{};
+  d.dim = 2;
+  d.heads = {{0.0, -1.5, 0.0}, {0.0, 1.5, 0.0}};
+  d.piles_per_row = 2;
+  d.FX = 400.0;
+  d.soil_move = 0.03;
+  c.push_back({"uniform_soil_movement", d});
   d = SOFT_CLAY_DECK{};
   d.nlei = true;
   d.pile_tol = 1.0e-9;
