@@ -314,6 +314,19 @@ SOFT_CLAY_DECK short_shaft(double fraction_of_capacity) {
   return d;
 }
 
+// Four piles a million times stiffer than steel under a vertical load,
+// horizontal loads and a moment.
+SOFT_CLAY_DECK very_stiff_piles(double vertical) {
+  SOFT_CLAY_DECK d;
+  d.heads = {{0.0, -1.5, -1.5}, {0.0, 1.5, -1.5}, {0.0, -1.5, 1.5}, {0.0, 1.5, 1.5}};
+  d.E = 2.0e8 * 1.0e6;
+  d.FX = vertical;
+  d.FY = 300.0;
+  d.FZ = 100.0;
+  d.MZ = 200.0;
+  return d;
+}
+
 std::vector<HELD_OUT> held_out_cases() {
   std::vector<HELD_OUT> c;
   SOFT_CLAY_DECK d;
@@ -326,6 +339,7 @@ std::vector<HELD_OUT> held_out_cases() {
   c.push_back({"lateral_30", short_shaft(0.30)});
   c.push_back({"lateral_60", short_shaft(0.60)});
   c.push_back({"lateral_95", short_shaft(0.95)});
+  c.push_back({"very_stiff_piles", very_stiff_piles(1000.0)});
   d = SOFT_CLAY_DECK{};
   d.FX = 300.0;
   d.FY = 40.0;
@@ -396,7 +410,8 @@ TEST(CapVerify, HeldOutSoftClayCasesAgreeWithTheirTightRuns) {
 // Loads beyond what the soil can carry end partial, near what it carries,
 // and the report says it is the foundation: a short shaft at one and a half
 // times its lateral capacity (it carries about 98 % of that capacity), and a
-// pile pushed down past the peak of its axial curve (about 331 kN of 600).
+// pile pushed down past the peak of its axial curve (about 331 kN of 600),
+// and four very stiff piles pushed down with 2000 kN (they carry about 1320).
 TEST(CapVerify, SoftClayLoadsBeyondCapacityEndPartialAndSayWhy) {
   SOFT_CLAY_DECK axial;
   axial.FX = 600.0;
@@ -407,6 +422,7 @@ TEST(CapVerify, SoftClayLoadsBeyondCapacityEndPartialAndSayWhy) {
   } cases[] = {
       {"shaft_beyond", short_shaft(1.5), 60.0},
       {"axial_beyond", axial, 50.0},
+      {"stiff_piles_beyond", very_stiff_piles(2000.0), 60.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
