@@ -137,6 +137,7 @@ struct ANALYSIS {
   int OUTCOME = 0;                 // 0 ok, 1 piles did not close, 2 singular, 3 pile failure warnings
   double PILE_TOL_EFFECTIVE = 0.0; // > 0: the pile tolerance the cap solution asks of the piles
   double PILE_TOL_USED = 0.0;      // smallest effective pile tolerance of the last cap solution
+  VEC6 TANGENT_STEP{};             // > 0: difference steps of the cap tangent that follow the cap iteration's moves
   int NO_CLOSURE_SEEN = 0;         // first nonzero no-closure flag of the piles since the last reset
 
   // Pile-head response: failure recording and counters (the pile contexts

@@ -57,18 +57,24 @@ bool CAP_CONVERGED(const CAP_SETTINGS& s, const CAP_NORMS& m, int iteration, boo
   const bool late = s.late_from > 0 && iteration >= s.late_from;
   const bool alt = s.use_alt == 1;
   // other: the step displacement of the other group, as a length.
+  // own, whole: the displacement of this group and of the other one, as lengths.
   auto passes = [&](double err, double inc, double tot, double mx, double alt_tol, double scale, double other,
-                    bool with_late) {
+                    double own, double whole, bool with_late) {
     if (err <= s.tol || inc <= s.floor || tot <= s.floor || (alt && mx <= alt_tol)) return true;
     if (s.sound && inc * scale <= s.tol * other) return true;
+    if (s.sound && own <= CAP_NEGLIGIBLE * whole && inc * scale <= s.tol * whole) return true;
     return with_late && late && (inc <= s.late_floor || tot <= s.late_floor);
   };
-  const bool strict = passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, false) &&
-                      passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, false);
+  auto both = [&](bool with_late) {
+    return passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, m.SizeDsp, m.SizeRot,
+                  with_late) &&
+           passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, m.SizeRot, m.SizeDsp,
+                  with_late);
+  };
+  const bool strict = both(false);
   if (late_only) *late_only = false;
   if (strict) return true;
-  const bool relaxed = passes(m.ErrDsp, m.IncDsp, m.TotDsp, m.MaxDsp, s.alt_disp, 1.0, m.TotRot * s.arm, true) &&
-                       passes(m.ErrRot, m.IncRot, m.TotRot, m.MaxRot, s.alt_rot, s.arm, m.TotDsp, true);
+  const bool relaxed = both(true);
   if (late_only) *late_only = relaxed;
   return relaxed;
 }
@@ -142,6 +148,12 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     double rho1 = -1.0, rho2 = -1.0;  // scaled residuals of the two iterations before
     bool stagnated = false;
     double moved = 0.0;  // largest step displacement of this attempt, rotations as lengths
+    bool softened = false;  // a correction met a tangent that is not positive along it
+    CAP_VEC dU_prev{};      // the correction before
+    CAP_VEC r_prev{};       // the residual before
+    bool have_r_prev = false;
+    bool wide = false;      // the tangent steps follow the corrections
+    if (s.sound) model.tangent_steps(CAP_VEC{});
     for (;;) {
       ++iteration;
       ++out.iterations;
@@ -170,6 +182,14 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
         return out;
       }
       bool failed = eval == CAP_EVAL::NO_CLOSURE;
+      // A pile tolerance tightened on stagnation that a pile solution cannot
+      // meet is given back, one tightening at a time, and the iterate
+      // evaluated again.
+      if (failed && managed && tighten < 1.0 && iteration <= s.maxit) {
+        tighten = std::fmin(1.0, tighten / CAP_TIGHTEN);
+        ++out.loosenings;
+        continue;
+      }
       if (failed) failure = CAP_FAILURE::NO_CLOSURE;
       CAP_NORMS m;
       if (!failed) {
@@ -181,12 +201,44 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           failure = CAP_FAILURE::SINGULAR;
           failed = true;
         } else {
+          // The work of the tangent along the correction: not positive where
+          // the foundation's resistance falls as the cap moves on.
+          double work = 0.0;
+          for (int a = 1; a <= n; ++a)
+            for (int b = 1; b <= n; ++b) work += dU[a] * e.K[a][b] * dU[b];
+          if (!(work > 0.0)) softened = true;
+          if (s.sound) {
+            // An overshoot: this correction turns back and is more than half
+            // the one before (rotations as lengths): Newton near a root
+            // shrinks its corrections far faster.
+            double turn = 0.0, now = 0.0, before = 0.0;
+            for (int k = 1; k <= n; ++k) {
+              const double w = s.rotation[k] ? s.arm : 1.0;
+              turn += dU[k] * dU_prev[k] * w * w;
+              now += dU[k] * dU[k] * w * w;
+              before += dU_prev[k] * dU_prev[k] * w * w;
+            }
+            if (!wide && turn < 0.0 && now > 0.25 * before) {
+              wide = true;
+              ++out.widened;
+            }
+            dU_prev = dU;
+            if (wide) {
+              CAP_VEC steps{};
+              for (int k = 1; k <= n; ++k) steps[k] = std::fabs(dU[k]);
+              model.tangent_steps(steps);
+            }
+          }
           for (int k = 1; k <= n; ++k) {
             U[k] += dU[k];
             dU_step[k] += dU[k];
           }
           model.displacement(U);
           m = CAP_CORRECTION_NORMS(s, dU, dU_step);
+          for (int k = 1; k <= n; ++k) {
+            double& size = s.rotation[k] ? m.SizeRot : m.SizeDsp;
+            size = std::fmax(size, std::fabs(U[k]) * (s.rotation[k] ? s.arm : 1.0));
+          }
           moved = std::fmax(moved, std::fmax(m.TotDsp, m.TotRot * s.arm));
           model.corrected(iteration, dU, r, dU_step, U, e, m);
           // Scaled equilibrium residual of this iterate.
@@ -196,13 +248,31 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
           rho2 = rho1;
           rho1 = rho;
           // The first iteration of a step is never tested.
+          const CAP_VEC r_earlier = r_prev;
+          const bool had_r_earlier = have_r_prev;
+          r_prev = r;
+          have_r_prev = true;
           if (iteration == 1) continue;
           bool late = false;
           const bool moved_ok = CAP_CONVERGED(s, m, iteration, &late);
           // The late floor is the last resort it always was: it ends the step
           // without the equilibrium test, and the step is counted.
-          if (moved_ok && (balanced || late)) {
+          // Across the infinitely steep origin of a curve no iterate balances
+          // the load: once the tangent follows the corrections, a residual
+          // that turned against the one before over a correction within the
+          // displacement tolerance has its equilibrium within that correction.
+          bool bracketed = false;
+          // The correction within the tolerance of the cap's displacement
+          // (the step may have added little to it).
+          const bool within = std::fmax(m.IncDsp, m.IncRot * s.arm) <= s.tol * std::fmax(m.SizeDsp, m.SizeRot);
+          if (s.sound && wide && (moved_ok || within) && !balanced && had_r_earlier) {
+            double turn = 0.0;
+            for (int k = 1; k <= n; ++k) turn += r[k] * r_earlier[k] / (s.rotation[k] ? s.arm * s.arm : 1.0);
+            bracketed = turn < 0.0;
+          }
+          if ((moved_ok && (balanced || late)) || bracketed) {
             if (late) ++out.late_steps;
+            if (bracketed) ++out.bracketed;
             converged = true;
             break;
           }
@@ -237,6 +307,9 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
       out.fraction = t;
       out.U = U;
       ++out.steps;
+      if (s.sound) model.tangent_steps(CAP_VEC{});
+      out.runaway = 0;
+      out.softened = 0;
       model.step_converged(t, U);
       const double old = tcur;
       tcur += dtcur;
@@ -250,7 +323,8 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
     {
       double size = 0.0;
       for (int k = 1; k <= n; ++k) size = std::fmax(size, std::fabs(U_start[k]) * (s.rotation[k] ? s.arm : 1.0));
-      out.runaway = moved > size ? 1 : 0;
+      if (moved > size) out.runaway = 1;
+      if (softened) out.softened = 1;
     }
     dtcur *= 0.5;
     ++out.halvings;

@@ -61,13 +61,31 @@ enum class CAP_FAILURE {
 // - stagnation (the displacement test passes but equilibrium does not, or
 //   the scaled residual does not halve over two iterations) tightens the
 //   pile tolerance by CAP_TIGHTEN, at most CAP_MAX_TIGHTEN times per
-//   analysis, before the step may be halved;
+//   analysis, before the step may be halved; a pile solution that does not
+//   close at a tightened tolerance gives one tightening back and the iterate
+//   is evaluated again;
 // - a group of degrees of freedom (translations or rotations) whose
 //   correction, measured as a displacement with the characteristic length,
 //   is within tol of the other group's step displacement is converged: a
 //   degree of freedom that nothing loads stays at round-off and its
-//   relative change is noise.
+//   relative change is noise; so is a group whose whole displacement is
+//   below CAP_NEGLIGIBLE of the other group's, once its correction is within
+//   tol of that displacement (the cap's, not only the step's).
 inline constexpr double CAP_EQ_FACTOR = 10.0;
+inline constexpr double CAP_NEGLIGIBLE = 1.0e-3;
+// - a correction that reverses the one before it and is more than half its
+//   size (the iteration overshoots, as a full Newton step does on a curve
+//   infinitely steep at its origin: soft clay, soil moving past the piles)
+//   sets the difference steps of the tangent, for the rest of the load
+//   step, to the size of the last correction in each slot (at least 1e-5
+//   of the usual step): the tangent then spans the deflections the
+//   iteration actually moves through. No
+//   iterate balances the load at such an origin (the force changes by a
+//   finite amount over any displacement): in that regime a step whose
+//   correction passes the displacement test, or is within tol of the cap's
+//   whole displacement, while the residual turned
+//   against the one before has its equilibrium bracketed within the
+//   displacement tolerance, and is converged.
 inline constexpr double CAP_PILE_FRACTION = 0.1;
 inline constexpr double CAP_PILE_TOL_FLOOR = 1.0e-13;
 inline constexpr double CAP_TIGHTEN = 0.01;
@@ -96,6 +114,10 @@ struct CAP_SETTINGS {
 // Norms of one correction.
 struct CAP_NORMS {
   double IncDsp = 0, IncRot = 0, TotDsp = 0, TotRot = 0, ErrDsp = 0, ErrRot = 0, MaxDsp = 0, MaxRot = 0;
+  // The cap displacement itself (not the step's), as lengths: its largest
+  // translation, its largest rotation times the characteristic length
+  // (set by CAP_NEWTON; 0 leaves the floor on them unused).
+  double SizeDsp = 0, SizeRot = 0;
 };
 
 // One evaluation at the iterate: the load of the fraction, the reaction and
@@ -124,6 +146,10 @@ class CAP_MODEL {
   // Observers (I/O only).
   // The pile tolerance the next evaluations are to use.
   virtual void pile_tolerance(double) {}
+  // The difference steps (per slot) of the tangent the next evaluations are
+  // to use, each at least 1e-5 of the model's own; zero leaves the
+  // model's own step.
+  virtual void tangent_steps(const CAP_VEC&) {}
   virtual void displacement(const CAP_VEC&) {}   // the iterate changed
   virtual void step_started(int /*step*/, double /*t*/, double /*dt*/) {}
   virtual void iteration_counted(int /*iteration*/) {}
@@ -148,9 +174,13 @@ struct CAP_OUTCOME {
   int halvings = 0;
   double pile_tol_used = 0.0; // smallest effective pile tolerance (sound rules)
   int tightenings = 0;        // stagnations met by a tighter pile tolerance
+  int loosenings = 0;         // tightenings given back because a pile solution could not close
+  int widened = 0;            // load steps whose tangent steps were widened after an overshoot
+  int bracketed = 0;          // steps converged with their equilibrium bracketed by the last correction
   int late_steps = 0;         // steps that converged only by the late floor
   int stagnated = 0;          // the abandoned step had stagnated (a numerical stop)
-  int runaway = 0;            // the abandoned step moved the cap further than all converged steps together
+  int runaway = 0;            // an attempt since the last converged step moved the cap further than all converged steps together
+  int softened = 0;           // an attempt since the last converged step met a tangent not positive along its correction
 };
 
 // Gauss-Jordan solution with full pivoting (the default of CAP_MODEL::solve).

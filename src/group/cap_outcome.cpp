@@ -19,8 +19,13 @@ CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out) {
   const bool curves = an.N_FAIL_BEARING > 0 || an.N_FAIL_PULLOUT > 0 || an.N_FAIL_TORSION > 0;
   if (curves) return CAP_VERDICT::CAPACITY;
   if (out.last_failure == CAP_FAILURE::SINGULAR) return CAP_VERDICT::CAPACITY;
-  if (out.stagnated || out.last_failure != CAP_FAILURE::ITERATIONS) return CAP_VERDICT::NUMERICAL;
-  return out.runaway ? CAP_VERDICT::CAPACITY : CAP_VERDICT::NUMERICAL;
+  // An attempt that carried the cap further than all converged steps
+  // together is not noise: the load outgrew what the soil resists.
+  if (out.runaway) return CAP_VERDICT::CAPACITY;
+  // So is a resistance that falls as the cap moves on: the load passed the
+  // peak of what the foundation carries.
+  if (out.softened) return CAP_VERDICT::CAPACITY;
+  return CAP_VERDICT::NUMERICAL;
 }
 
 void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
@@ -39,6 +44,12 @@ void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
         why = "THE FOUNDATION CANNOT CARRY MORE LOAD: PILES REACHED THE END OF THEIR TORQUE CURVES";
       else if (out.last_failure == CAP_FAILURE::SINGULAR)
         why = "THE FOUNDATION CANNOT CARRY MORE LOAD: ITS STIFFNESS VANISHED (THE SOIL RESISTANCE IS EXHAUSTED)";
+      else if (!out.runaway && out.softened)
+        why = "THE FOUNDATION CANNOT CARRY MORE LOAD: ITS RESISTANCE PASSED ITS PEAK (THE TANGENT STIFFNESS TURNED "
+              "NEGATIVE)";
+      else if (out.last_failure == CAP_FAILURE::NO_CLOSURE)
+        why = "THE FOUNDATION CANNOT CARRY MORE LOAD: A PILE SOLUTION DID NOT CLOSE AS THE CAP RAN AWAY "
+              "(THE LATERAL RESISTANCE OF THE SOIL IS EXHAUSTED)";
       else
         why = "THE FOUNDATION CANNOT CARRY MORE LOAD: THE RESISTANCE OF THE SOIL IS EXHAUSTED";
     } else if (out.stagnated) {

@@ -516,6 +516,12 @@ class CAP_MODEL_2D final : public CAP_MODEL_OF_RUN {
 
   void displacement(const CAP_VEC& U) override { run_.store.an.U = VEC6{0.0, U[1], U[2], 0.0, 0.0, 0.0, U[3]}; }
 
+  void tangent_steps(const CAP_VEC& steps) override {
+    CAP_STEPS_2D(run_.store, step_size_);
+    for (int k = 1; k <= 3; ++k)
+      if (steps[k] > 0.0) step_size_[k] = std::fmax(steps[k], 1.0E-5 * step_size_[k]);
+  }
+
   void step_started(int step, double t, double dt) override {
     ANALYSIS& an = run_.store.an;
     an.TCUR = t;
@@ -634,6 +640,9 @@ int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_
   // no stiffness left for more load; the results are those of the last
   // converged fraction (a first step that is singular stays a failure).
   if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
+  // So does a pile solution that stops closing while the cap runs away under
+  // more load than the converged steps carried.
+  if (an.OUTCOME == 1 && out.steps > 0 && out.runaway && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
   const VEC3 U{0.0, out.U[1], out.U[2], out.U[3]};
   const double last_converged = out.fraction;
   const bool any_converged = out.steps > 0;

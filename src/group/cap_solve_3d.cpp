@@ -368,6 +368,8 @@ class CAP_MODEL_3D final : public CAP_MODEL_OF_RUN {
 
   void displacement(const CAP_VEC& U) override { run_.store.an.U = U; }
 
+  void tangent_steps(const CAP_VEC& steps) override { run_.store.an.TANGENT_STEP = steps; }
+
   void step_started(int step, double t, double dt) override {
     ANALYSIS& an = run_.store.an;
     an.TCUR = t;
@@ -490,7 +492,10 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   // ends with it.
   struct PILE_TOL_SCOPE {
     ANALYSIS& an;
-    ~PILE_TOL_SCOPE() { an.PILE_TOL_EFFECTIVE = 0.0; }
+    ~PILE_TOL_SCOPE() {
+      an.PILE_TOL_EFFECTIVE = 0.0;
+      an.TANGENT_STEP = VEC6{};
+    }
   } pile_tol_scope{an};
   an.PILE_TOL_EFFECTIVE = 0.0;
   CAP_MODEL_3D model(run, kind);
@@ -507,6 +512,9 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   // no stiffness left for more load; the results are those of the last
   // converged fraction (a first step that is singular stays a failure).
   if (an.OUTCOME == 2 && out.steps > 0 && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
+  // So does a pile solution that stops closing while the cap runs away under
+  // more load than the converged steps carried.
+  if (an.OUTCOME == 1 && out.steps > 0 && out.runaway && an.STIFF_MODE == 0 && an.STIFF_PASS == 0) an.OUTCOME = 0;
   const VEC6 U_start = out.U;
 
   // General warnings of the pile failures of the last evaluation.

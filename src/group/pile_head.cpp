@@ -239,6 +239,11 @@ void STIFFNESS_STEPS(const RUN& run, VEC6& step) {
   const double dt = run.store.ctl.UNITS_SYSTEM == 2 ? 2.54E-9 : 1.0E-7;
   for (int k = 1; k <= 3; ++k) step[k] = dt;
   for (int k = 4; k <= 6; ++k) step[k] = 1.0E-13;
+  // Where the cap solution asks for it, the size of its own moves (a
+  // difference that spans them, across a curve infinitely steep at its
+  // origin), down to 1e-5 of the usual step.
+  for (int k = 1; k <= 6; ++k)
+    if (run.store.an.TANGENT_STEP[k] > 0.0) step[k] = std::fmax(run.store.an.TANGENT_STEP[k], 1.0E-5 * step[k]);
 }
 
 int PILE_HEAD_STIFFNESS(RUN& run, int i, const VEC6& u_in, MAT6& K) {
