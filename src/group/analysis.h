@@ -123,7 +123,6 @@ struct ANALYSIS {
   double TARGET_CARRY_D = 0.0;
   double TARGET_CARRY_F = 0.0;
   VEC6 LOAD_OUT{}, DISP_OUT{};     // final load and displacement of the last stiffness-pass solution
-  int NLEI_UPDATE_ERROR = 0;       // raised by the nonlinear bending stiffness update
 
   // Cap solution.
   VEC6 U{};                        // cap displacement at the origin (a pile evaluation

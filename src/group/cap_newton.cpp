@@ -177,10 +177,6 @@ CAP_OUTCOME CAP_NEWTON(const CAP_SETTINGS& s, CAP_MODEL& model) {
         out.status = st;
         return out;
       }
-      if (eval == CAP_EVAL::ABORT) {
-        out.stop = CAP_STOP::ABORTED;
-        return out;
-      }
       bool failed = eval == CAP_EVAL::NO_CLOSURE;
       // A pile tolerance tightened on stagnation that a pile solution cannot
       // meet is given back, one tightening at a time, and the iterate

@@ -36,7 +36,6 @@ enum class CAP_STOP {
   MIN_INCREMENT = 1,    // a step failed at the minimum increment after at least one converged step
   NONE_CONVERGED = 2,   // the first step failed at the minimum increment
   STATUS = 3,           // a pile evaluation returned a hard status (or a stop request)
-  ABORTED = 4,          // the model asked to end without results
 };
 
 // Why the last step that failed did not converge.
@@ -128,7 +127,7 @@ struct CAP_EVALUATION {
 };
 
 // What one evaluation says about the iteration.
-enum class CAP_EVAL { OK = 0, NO_CLOSURE = 1, ABORT = 2 };
+enum class CAP_EVAL { OK = 0, NO_CLOSURE = 1 };
 
 class CAP_MODEL {
  public:

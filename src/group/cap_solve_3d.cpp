@@ -77,15 +77,15 @@ bool GAUSS_JORDAN(MAT6& a, int n) {
   return true;
 }
 
-void UPDATE_GROUP_FACTORS_3D(RUN& run) {
+int UPDATE_GROUP_FACTORS_3D(RUN& run) {
   STORE& s = run.store;
   PILE_DATA& p = s.piles;
   const VEC6& U = s.an.U;
   const int option = s.ctl.SPACING_REDUCTION;
   double cy, cz;
   if (option == 1) {
-    REDUCTION_FACTORS_Y(run, U[2] < 0.0 ? -1 : 1);
-    REDUCTION_FACTORS_Z(run, U[3] < 0.0 ? -1 : 1);
+    if (const int st = REDUCTION_FACTORS_Y(run, U[2] < 0.0 ? -1 : 1); st != ST_OK) return st;
+    if (const int st = REDUCTION_FACTORS_Z(run, U[3] < 0.0 ? -1 : 1); st != ST_OK) return st;
   }
   if (option == 3) {
     cy = std::fabs(s.ctl.GROUP_MOVE_Y);
@@ -110,6 +110,7 @@ void UPDATE_GROUP_FACTORS_3D(RUN& run) {
     p.P_FACTOR[g] = std::sqrt(std::pow(cy * p.P_FACTOR_Y[g], 2) + std::pow(cz * p.P_FACTOR_Z[g], 2));
     p.Y_FACTOR[g] = std::sqrt(std::pow(cy * p.Y_FACTOR_Y[g], 2) + std::pow(cz * p.Y_FACTOR_Z[g], 2));
   }
+  return ST_OK;
 }
 
 namespace {
@@ -318,12 +319,12 @@ class CAP_MODEL_3D final : public CAP_MODEL_OF_RUN {
     ANALYSIS& an = s.an;
     an.U = U;
     // Group reduction factors for the current direction of movement.
-    if (s.ctl.SPACING_REDUCTION >= 1) UPDATE_GROUP_FACTORS_3D(run_);
+    if (s.ctl.SPACING_REDUCTION >= 1)
+      if (const int st = UPDATE_GROUP_FACTORS_3D(run_); st != ST_OK) return st;
     // Resistance, recording the failures of this evaluation.
     an.WARN_RECORDING = 1;
     reopen_warnings(run_);
     an.NO_CLOSURE_SEEN = 0;
-    an.NLEI_UPDATE_ERROR = 0;
     VEC6 R{};
     int st = CAP_RESISTANCE(run_, an.U, R);
     an.WARN_RECORDING = 0;
@@ -336,15 +337,11 @@ class CAP_MODEL_3D final : public CAP_MODEL_OF_RUN {
       eval = CAP_EVAL::NO_CLOSURE;
       return ST_OK;
     }
-    if (an.NLEI_UPDATE_ERROR != 0) {
-      eval = CAP_EVAL::ABORT;
-      return ST_OK;
-    }
     // Load of this fraction, tangent stiffness, passive cap.
     VEC6& Q = s.loads.EQ_LOAD;
     for (int k = 1; k <= 6; ++k) Q[k] = t * an.TOTAL_LOAD[k];
     MAT6 K;
-    CAP_STIFFNESS(run_, an.U, K);
+    if ((st = CAP_STIFFNESS(run_, an.U, K)) != ST_OK) return st;
     if (s.ctl.CAP_OPTION >= 1) {
       VEC6 Pc;
       MAT6 Kc;
@@ -502,11 +499,11 @@ int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) 
   const CAP_OUTCOME out = CAP_NEWTON(settings_3d(s), model);
   an.PILE_TOL_USED = out.pile_tol_used;
   an.PILE_TOL_EFFECTIVE = out.pile_tol_used;
-  if (out.stop == CAP_STOP::STATUS || out.stop == CAP_STOP::ABORTED) {
+  if (out.stop == CAP_STOP::STATUS) {
     close_warnings(run);
     load_out = Q;
     disp_out = an.U;
-    return out.stop == CAP_STOP::STATUS ? out.status : ST_OK;
+    return out.status;
   }
   // A tangent that turns singular after converged steps: the foundation has
   // no stiffness left for more load; the results are those of the last

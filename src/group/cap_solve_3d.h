@@ -26,7 +26,8 @@ bool GAUSS_JORDAN(MAT6& a, int n);
 
 // Group reduction factors for the current cap displacement (the cap
 // iteration calls it before every evaluation when the option is in use).
-void UPDATE_GROUP_FACTORS_3D(RUN& run);
+// Returns the status of the reduction factors.
+int UPDATE_GROUP_FACTORS_3D(RUN& run);
 
 // Passive force of an embedded cap at the cap displacement U (equivalent
 // lateral load, or equivalent lateral springs with CAP_SPRINGS != 0), and
