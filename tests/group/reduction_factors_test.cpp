@@ -12,7 +12,7 @@
 #include "engine/run.h"
 #include "group/reduction_factors.h"
 #include "input/sections.h"
-#include "input/soils_hooks.h"
+#include "input/echo_derivations.h"
 #include "support/test_support.h"
 #include "input/unit_labels.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stages.h"
 #include "base/report.h"
 #include "engine/run.h"
 #include "input/sections.h"
@@ -22,7 +23,7 @@ using kestra_test::split_lines;
 
 namespace {
 
-using READER = int (*)(RUN&, DECK&);
+using READER = int (*)(RUN_INPUT&, DECK&);
 
 std::string pad(const std::string& s, size_t n) { return s.size() >= n ? s : s + std::string(n - s.size(), ' '); }
 std::string blanks(size_t n) { return std::string(n, ' '); }

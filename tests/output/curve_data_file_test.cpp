@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stages.h"
 #include "engine/run.h"
 #include "input/input.h"
 #include "output/curve_data_file.h"
