@@ -18,7 +18,7 @@
 #include "input/loads.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "engine/run.h"
 
 namespace kestra {
