@@ -7,7 +7,6 @@
 
 #include "base/format.h"
 #include "base/report.h"
-#include "output/json_results.h"
 #include "soil/pile_work.h"
 #include "soil/generate_py.h"
 #include "engine/run.h"
