@@ -8,7 +8,7 @@
 #include "base/report.h"
 #include "engine/run.h"
 #include "input/soils.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 #include "soil/generate_py.h"
 #include "input/unit_labels.h"
 

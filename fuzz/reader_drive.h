@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "engine/stages.h"
 #include "engine/run.h"
 #include "input/input.h"
 #include "base/reader.h"

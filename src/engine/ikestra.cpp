@@ -15,6 +15,7 @@
 #include "base/report.h"
 #include "group/driver.h"
 #include "group/pile_context.h"
+#include "engine/stages.h"
 #include "input/input.h"
 #include "output/json_results.h"
 

@@ -7,13 +7,21 @@
 
 #include "base/run_files.h"
 #include "engine/store.h"
+#include "input/input_model.h"
 
 namespace kestra {
 
 struct PILE_POOL;  // group/pile_context.h
 
-struct RUN : RUN_BASE {
-  STORE store;
+// Owns the store of a run. A base of RUN listed before the layer run types,
+// so the store exists before they bind their references to it.
+struct RUN_STORE_OWNER {
+  STORE owned_store;
+};
+
+struct RUN : private RUN_STORE_OWNER, RUN_INPUT {
+  RUN() : RUN_STORE_OWNER(), RUN_INPUT(owned_store), store(owned_store) {}
+  STORE& store;
   // The pile contexts and threads of the pile solutions, made on first use
   // and kept for the run, and their thread count (the entry point sets it
   // from KESTRA_THREADS or the processor count; 0 or 1: no thread).

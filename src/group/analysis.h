@@ -16,7 +16,7 @@
 #include "base/limits.h"
 #include "input/load_data.h"
 #include "input/pile_data.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 
 namespace kestra {
 

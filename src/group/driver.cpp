@@ -12,7 +12,7 @@
 #include "base/report.h"
 #include "group/cap_solve_2d.h"
 #include "group/cap_solve_3d.h"
-#include "group/loads.h"
+#include "input/loads.h"
 #include "group/stiffness_passes.h"
 #include "output/curve_data_file.h"
 #include "output/envelopes.h"

@@ -15,10 +15,10 @@
 #include "base/report.h"
 #include "base/writers.h"
 #include "group/cap_solve_2d.h"
-#include "group/loads.h"
+#include "input/loads.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "engine/run.h"
 
 namespace kestra {

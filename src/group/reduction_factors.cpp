@@ -7,8 +7,7 @@
 #include <string>
 
 #include "base/report.h"
-#include "group/loads.h"
-#include "input/soils_hooks.h"
+#include "input/loads.h"
 #include "engine/run.h"
 
 namespace kestra {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/run.h"
+#include "input/echo_derivations.h"
 
 namespace kestra {
 
@@ -54,6 +55,10 @@ int REDUCTION_FACTORS_Z(RUN& run, int sigma);
 // dw = w_i - w_j in widths, for movement of sense sigma. Coincident piles
 // give the side-by-side factor at one width.
 double PAIR_FACTOR(double du, double dw, int sigma);
+
+// The input echo's estimate of the group multipliers (Table K, options 1
+// and 3); the entry point passes it to the echo. Returns the status.
+int ECHO_HOOK_SPACING_FACTORS(RUN& run, SPACING_ESTIMATE& est);
 
 // The pile width D used for the estimate (0 when it cannot be found).
 double REDUCTION_PILE_WIDTH(const STORE& s);

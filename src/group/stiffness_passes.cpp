@@ -15,7 +15,7 @@
 #include "group/cap_solve_2d.h"
 #include "group/cap_solve_3d.h"
 #include "group/foundation_stiffness.h"
-#include "group/loads.h"
+#include "input/loads.h"
 #include "output/json_results.h"
 #include "engine/run.h"
 

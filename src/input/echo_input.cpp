@@ -5,12 +5,12 @@
 #include "base/report.h"
 #include "input/input.h"
 #include "input/sections.h"
-#include "engine/run.h"
+#include "input/input_model.h"
 
 namespace kestra {
 
-int ECHO_TABLES(RUN& run) {
-  STORE& s = run.store;
+int ECHO_TABLES(RUN_INPUT& run, const INPUT_DERIVATIONS& derive) {
+  INPUT_MODEL& s = run.store;
   FILE* rep = run.files[F_REPORT];
   WRITE_F(rep, "(/)");
   MAIN_HEADING(rep, 0, 16, "INPUT INFORMATION");
@@ -26,11 +26,11 @@ int ECHO_TABLES(RUN& run) {
   if ((st = ECHO_TABLE_C(run))) return st;
   if ((st = ECHO_TABLE_D(run))) return st;
   if ((st = ECHO_TABLE_E(run))) return st;
-  if ((st = ECHO_TABLE_F(run))) return st;
+  if ((st = ECHO_TABLE_F(run, derive))) return st;
   if ((st = ECHO_PY_REQUESTS(run))) return st;
-  if ((st = ECHO_TABLES_GHI(run))) return st;
+  if ((st = ECHO_TABLES_GHI(run, derive))) return st;
   if ((st = ECHO_TABLE_J(run))) return st;
-  if ((st = ECHO_TABLES_J1_J2_K(run))) return st;
+  if ((st = ECHO_TABLES_J1_J2_K(run, derive))) return st;
   return ST_OK;
 }
 

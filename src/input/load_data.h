@@ -1,6 +1,6 @@
 // Model-store tables of the load input sections (filled by the input reader,
 // input/read_loads.cpp) and the applied load of the analysis in progress
-// (formed by group/loads.cpp).
+// (formed by input/loads.cpp).
 //
 // Load cases, combinations, concentrated and distributed loads, combination
 // entries and distributed-load sets are numbered from 1 in input order;

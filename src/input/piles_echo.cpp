@@ -13,7 +13,7 @@
 #include "base/report.h"
 #include "base/writers.h"
 #include "input/sections.h"
-#include "engine/run.h"
+#include "input/input_model.h"
 
 namespace kestra {
 
@@ -32,7 +32,7 @@ const char* connection_label(int code) {
   }
 }
 
-int reference_fault(RUN& run, const std::string& text) {
+int reference_fault(RUN_INPUT& run, const std::string& text) {
   return FATAL(run, ST_DECK_REFERENCE, "INPUT DATA ERROR: " + text);
 }
 
@@ -42,17 +42,17 @@ std::string count_text(int n, const char* one, const char* many) {
 
 // Where a record holding a reference was read: file, line and section,
 // or the section's name alone when the line is not known.
-std::string place(const RUN& run, int line, const std::string& section, const char* fallback) {
+std::string place(const RUN_INPUT& run, int line, const std::string& section, const char* fallback) {
   const std::string at = run.places.AT(line, section.empty() ? std::string(fallback) : section);
   return at.empty() ? std::string(fallback) + ": " : at;
 }
 
-std::string group_place(const RUN& run, int g) {
+std::string group_place(const RUN_INPUT& run, int g) {
   const int line = g >= 1 && g <= MAX_PILE_ENTRIES ? run.places.group_line[g] : 0;
   return place(run, line, run.places.group_section, "ARRANGEMENT OF PILE GROUPS");
 }
 
-std::string section_place(const RUN& run, int prop, int sect) {
+std::string section_place(const RUN_INPUT& run, int prop, int sect) {
   const int line =
       prop >= 1 && prop <= MAX_PROPERTIES && sect >= 1 && sect <= MAX_SECTIONS ? run.places.section_line[prop][sect] : 0;
   return place(run, line, run.places.property_section, "PILE PROPERTIES");
@@ -60,7 +60,7 @@ std::string section_place(const RUN& run, int prop, int sect) {
 
 // A group's reference to a set of a later section. 'available' is the
 // number of sets read for this run.
-int check_group_set(RUN& run, int g, const std::string& group, const char* item, int number, const char* set_name,
+int check_group_set(RUN_INPUT& run, int g, const std::string& group, const char* item, int number, const char* set_name,
                     int available, const std::string& given) {
   if (number <= available) return ST_OK;
   return reference_fault(run, group_place(run, g) + group + " refers to " + set_name + " " + std::to_string(number) +
@@ -69,7 +69,7 @@ int check_group_set(RUN& run, int g, const std::string& group, const char* item,
 
 // A pile section's reference to a moment-curvature set, which must hold at
 // least one curve of at least two points for the secant rigidity.
-int check_mc_reference(RUN& run, const std::string& where, const std::string& sect, const char* item, int set) {
+int check_mc_reference(RUN_INPUT& run, const std::string& where, const std::string& sect, const char* item, int set) {
   const PILE_DATA& p = run.store.piles;
   const std::string head = where + sect + " refers to moment-curvature set " + std::to_string(set) + " (" + item + ")";
   if (set < 1 || set > p.NMCSETS)
@@ -87,8 +87,8 @@ int check_mc_reference(RUN& run, const std::string& where, const std::string& se
 // Every reference in force between the pile tables and to the curve and
 // factor sets of the soil sections. A set number of 0 or less means "none"
 // where the analysis allows it (user curves, depth factors).
-int check_references(RUN& run) {
-  const STORE& s = run.store;
+int check_references(RUN_INPUT& run) {
+  const INPUT_MODEL& s = run.store;
   const CONTROL& c = s.ctl;
   const PILE_DATA& p = s.piles;
   const SOIL_DATA& soil = s.soil;
@@ -142,8 +142,8 @@ int check_references(RUN& run) {
 
 // The per-pile arrays of the analysis: angles in radians, multiplicities,
 // the plane's multipliers in 3D, and the pile cap's entry NPILES + 1.
-void derive_pile_arrays(RUN& run) {
-  STORE& s = run.store;
+void derive_pile_arrays(RUN_INPUT& run) {
+  INPUT_MODEL& s = run.store;
   PILE_DATA& p = s.piles;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
   s.rw.PI = 2.0 * std::asin(1.0);
@@ -187,7 +187,7 @@ void derive_pile_arrays(RUN& run) {
   if (three_d) p.CAP_WIDTH = std::sqrt(p.CAP_LENGTH * p.CAP_LENGTH + p.CAP_WIDTH_GIVEN * p.CAP_WIDTH_GIVEN);
 }
 
-void write_arrangement_2d(RUN& run) {
+void write_arrangement_2d(RUN_INPUT& run) {
   FILE* f = run.files[F_REPORT];
   const PILE_DATA& p = run.store.piles;
   const LABELS& l = run.store.labels;
@@ -221,7 +221,7 @@ void write_arrangement_2d(RUN& run) {
   }
 }
 
-void write_arrangement_3d(RUN& run) {
+void write_arrangement_3d(RUN_INPUT& run) {
   FILE* f = run.files[F_REPORT];
   const PILE_DATA& p = run.store.piles;
   const LABELS& l = run.store.labels;
@@ -264,9 +264,9 @@ struct DIMENSION_LINE {
   int value;
 };
 
-void write_cross_section(RUN& run, int s) {
+void write_cross_section(RUN_INPUT& run, int s) {
   FILE* f = run.files[F_REPORT];
-  const STORE& st = run.store;
+  const INPUT_MODEL& st = run.store;
   const LABELS& l = st.labels;
   const CROSS_SECTION& x = st.piles.XSEC[s];
   const bool tapered = x.TAPERED >= 1;
@@ -318,7 +318,7 @@ void write_cross_section(RUN& run, int s) {
   }
 }
 
-void write_section_properties(RUN& run) {
+void write_section_properties(RUN_INPUT& run) {
   FILE* f = run.files[F_REPORT];
   const PILE_DATA& p = run.store.piles;
   const LABELS& l = run.store.labels;
@@ -362,7 +362,7 @@ void write_section_properties(RUN& run) {
 }  // namespace
 
 // Table B: the pile cap options.
-int ECHO_TABLE_B(RUN& run) {
+int ECHO_TABLE_B(RUN_INPUT& run) {
   FILE* f = run.files[F_REPORT];
   const PILE_DATA& p = run.store.piles;
   const int option = run.store.ctl.CAP_OPTION;
@@ -407,7 +407,7 @@ int ECHO_TABLE_B(RUN& run) {
 
 // Table D: checks the references of the pile tables, derives the per-pile
 // arrays (and replaces pi by its double value) and writes the arrangement.
-int ECHO_TABLE_D(RUN& run) {
+int ECHO_TABLE_D(RUN_INPUT& run) {
   int st = check_references(run);
   if (st) return st;
   derive_pile_arrays(run);
@@ -421,9 +421,9 @@ int ECHO_TABLE_D(RUN& run) {
 
 // Table E: the property sets, their pile sections and the cross sections;
 // copies each pile section's cross-section values and finds the smallest INC.
-int ECHO_TABLE_E(RUN& run) {
+int ECHO_TABLE_E(RUN_INPUT& run) {
   FILE* f = run.files[F_REPORT];
-  STORE& s = run.store;
+  INPUT_MODEL& s = run.store;
   PILE_DATA& p = s.piles;
   const LABELS& l = s.labels;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
@@ -502,8 +502,8 @@ int ECHO_TABLE_E(RUN& run) {
 }
 
 // Table J: the moment-curvature sets (NLEI_OPTION 1 and at least one set).
-int ECHO_TABLE_J(RUN& run) {
-  const STORE& s = run.store;
+int ECHO_TABLE_J(RUN_INPUT& run) {
+  const INPUT_MODEL& s = run.store;
   const PILE_DATA& p = s.piles;
   if (s.ctl.NLEI_OPTION != 1 || p.NMCSETS <= 0) return ST_OK;
   FILE* f = run.files[F_REPORT];

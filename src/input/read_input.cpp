@@ -10,13 +10,12 @@
 #include "base/report.h"
 #include "input/input.h"
 #include "input/sections.h"
-#include "output/headings.h"
-#include "engine/run.h"
+#include "input/input_model.h"
 #include "input/unit_labels.h"
 
 namespace kestra {
 
-void SET_ENTRY_VALUES(RUN& run) {
+void SET_ENTRY_VALUES(RUN_INPUT& run) {
   // A non-finite value written before this run is no fault of it.
   NON_FINITE_CLEAR();
   RUNWIDE& rw = run.store.rw;
@@ -56,7 +55,7 @@ bool looks_like_data(std::string_view line) {
 
 }  // namespace
 
-int READ_HEADER(RUN& run, DECK& deck, const char* section_name) {
+int READ_HEADER(RUN_INPUT& run, DECK& deck, const char* section_name) {
   char header[81];
   deck.section = section_name;
   const int st = READ_TEXT(deck, header, 80, "the section header line");
@@ -79,14 +78,14 @@ int READ_HEADER(RUN& run, DECK& deck, const char* section_name) {
   return ST_OK;
 }
 
-int DECK_FAIL(RUN& run, DECK& deck, int status) { return DECK_FAIL(run, deck, status, deck.message); }
+int DECK_FAIL(RUN_INPUT& run, DECK& deck, int status) { return DECK_FAIL(run, deck, status, deck.message); }
 
-int DECK_FAIL(RUN& run, DECK& deck, int status, const std::string& message) {
+int DECK_FAIL(RUN_INPUT& run, DECK& deck, int status, const std::string& message) {
   deck.message = message;
   return FATAL(run, status, "INPUT DATA ERROR: " + message);
 }
 
-int CHECK_COUNT(RUN& run, DECK& deck, const char* item, int count, int limit, bool negative_ok) {
+int CHECK_COUNT(RUN_INPUT& run, DECK& deck, const char* item, int count, int limit, bool negative_ok) {
   if (count > limit || (!negative_ok && count < 0)) {
     std::string where = deck.file_label + ", line " + std::to_string(deck.line_no);
     if (!deck.section.empty()) where += ", section \"" + deck.section + "\"";
@@ -99,7 +98,7 @@ int CHECK_COUNT(RUN& run, DECK& deck, const char* item, int count, int limit, bo
 
 namespace {
 
-int value_fail(RUN& run, DECK& deck, const std::string& item, const std::string& value, const std::string& allowed) {
+int value_fail(RUN_INPUT& run, DECK& deck, const std::string& item, const std::string& value, const std::string& allowed) {
   std::string where = deck.file_label + ", line " + std::to_string(deck.line_no);
   if (!deck.section.empty()) where += ", section \"" + deck.section + "\"";
   return DECK_FAIL(run, deck, ST_DECK_RANGE,
@@ -108,11 +107,11 @@ int value_fail(RUN& run, DECK& deck, const std::string& item, const std::string&
 
 }  // namespace
 
-int CHECK_VALUE(RUN& run, DECK& deck, const std::string& item, int value, bool ok, const std::string& allowed) {
+int CHECK_VALUE(RUN_INPUT& run, DECK& deck, const std::string& item, int value, bool ok, const std::string& allowed) {
   return ok ? ST_OK : value_fail(run, deck, item, std::to_string(value), allowed);
 }
 
-int CHECK_VALUE(RUN& run, DECK& deck, const std::string& item, double value, bool ok, const std::string& allowed) {
+int CHECK_VALUE(RUN_INPUT& run, DECK& deck, const std::string& item, double value, bool ok, const std::string& allowed) {
   if (ok) return ST_OK;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6G", value);
@@ -121,10 +120,10 @@ int CHECK_VALUE(RUN& run, DECK& deck, const std::string& item, double value, boo
 
 namespace {
 
-int fail(RUN& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
+int fail(RUN_INPUT& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
 
 // Section 18: curve data file options.
-int read_curve_options(RUN& run, DECK& deck) {
+int read_curve_options(RUN_INPUT& run, DECK& deck) {
   CONTROL& c = run.store.ctl;
   int st = READ_HEADER(run, deck, "CURVE DATA FILE OPTIONS");
   if (st) return st;
@@ -156,7 +155,7 @@ int read_curve_options(RUN& run, DECK& deck) {
   return ST_OK;
 }
 
-int open_curve_file(RUN& run) {
+int open_curve_file(RUN_INPUT& run) {
   RUNWIDE& rw = run.store.rw;
   rw.CURVE_CODE_A = 33;
   rw.CURVE_CODE_B = 19;
@@ -173,8 +172,8 @@ int open_curve_file(RUN& run) {
 
 }  // namespace
 
-int READ_INPUT(RUN& run) {
-  STORE& s = run.store;
+int READ_INPUT(RUN_INPUT& run, const INPUT_DERIVATIONS& derive) {
+  INPUT_MODEL& s = run.store;
   CONTROL& c = s.ctl;
   DECK deck;
   DECK_OPEN(deck, run.files[F_INPUT], "input file \"" + run.files.name[F_INPUT] + "\"");
@@ -222,7 +221,7 @@ int READ_INPUT(RUN& run) {
   // Unit labels and result column headings belong between the control
   // record and the pile cap.
   SET_UNIT_LABELS(s);
-  SET_RESULT_HEADINGS(run);
+  derive.result_headings(run);
   if ((st = open_curve_file(run))) return st;
   if (c.SPACING_REDUCTION == 3) {
     st = READ_RECORD(deck, {ITEM(c.GROUP_MOVE_Y, "GROUP_MOVE_Y"), ITEM(c.GROUP_MOVE_Z, "GROUP_MOVE_Z")});

@@ -9,9 +9,9 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "base/writers.h"
-#include "group/loads.h"
+#include "input/loads.h"
 #include "input/sections.h"
-#include "engine/run.h"
+#include "input/input_model.h"
 
 namespace kestra {
 
@@ -23,7 +23,7 @@ namespace {
 // halvings from a full-load increment.
 constexpr double MIN_INCREMENT_FLOOR = 1.0E-4;
 
-int fail(RUN& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
+int fail(RUN_INPUT& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
 
 std::string where(const DECK& deck) {
   std::string w = deck.file_label + ", line " + std::to_string(deck.line_no);
@@ -44,14 +44,14 @@ std::string real_text(double x) {
 
 // ---- Controls that would keep the analysis from ending are mended here.
 
-void mend_step(RUN& run, int& every, bool used, const std::string& owner, const char* name) {
+void mend_step(RUN_INPUT& run, int& every, bool used, const std::string& owner, const char* name) {
   if (every >= 1) return;
   if (used)
     WARN_BOTH(run, owner + ": " + name + " " + std::to_string(every) + " IS BELOW 1, 1 IS USED");
   every = 1;
 }
 
-void mend_controls(RUN& run, LOAD_CONTROLS& k, const std::string& owner) {
+void mend_controls(RUN_INPUT& run, LOAD_CONTROLS& k, const std::string& owner) {
   mend_step(run, k.PRINT_EVERY, k.PRINT_OPTION >= 2, owner, "PRINT_EVERY");
   if (!(k.LOAD_INCREMENT > 0.0 && k.LOAD_INCREMENT <= 1.0)) {
     WARN_BOTH(run, owner + ": LOAD_INCREMENT " + real_text(k.LOAD_INCREMENT) + " IS NOT IN (0,1], 1.0 IS USED");
@@ -77,7 +77,7 @@ void mend_controls(RUN& run, LOAD_CONTROLS& k, const std::string& owner) {
 }
 
 // Records 1 to 3, common to load cases and combinations.
-int read_control_head(RUN& run, DECK& deck, LOAD_CONTROLS& k) {
+int read_control_head(RUN_INPUT& run, DECK& deck, LOAD_CONTROLS& k) {
   int st = READ_RECORD(deck, {ITEM(k.RESERVED_1[0], "RESERVED"), ITEM(k.RESERVED_1[1], "RESERVED"),
                               ITEM(k.RESERVED_1[2], "RESERVED"), ITEM(k.LOADING, "LOADING"),
                               ITEM(k.NCYCLES, "NCYCLES"), ITEM(k.MAXIT_CAP, "MAXIT_CAP"),
@@ -90,7 +90,7 @@ int read_control_head(RUN& run, DECK& deck, LOAD_CONTROLS& k) {
 }
 
 // Records 6 and 7, common to load cases and combinations.
-int read_control_tail(RUN& run, DECK& deck, LOAD_CONTROLS& k) {
+int read_control_tail(RUN_INPUT& run, DECK& deck, LOAD_CONTROLS& k) {
   int st = READ_RECORD(deck, {ITEM(k.RESERVED_6, "RESERVED")});
   if (st) return fail(run, deck, st);
   return fail(run, deck, READ_INTS(deck, &k.OUTPUT_SELECT[1], OUTPUT_FLAGS, "OUTPUT_SELECT"));
@@ -99,7 +99,7 @@ int read_control_tail(RUN& run, DECK& deck, LOAD_CONTROLS& k) {
 // A count of zero or less means that no list follows.
 int list_count(int n) { return n > 0 ? n : 0; }
 
-int read_one_case(RUN& run, DECK& deck, int i) {
+int read_one_case(RUN_INPUT& run, DECK& deck, int i) {
   LOAD_CASE& lc = run.store.loads.CASE[i];
   int st = read_control_head(run, deck, lc);
   if (st) return st;
@@ -156,7 +156,7 @@ int read_one_case(RUN& run, DECK& deck, int i) {
   return ST_OK;
 }
 
-int read_one_comb(RUN& run, DECK& deck, int j) {
+int read_one_comb(RUN_INPUT& run, DECK& deck, int j) {
   const LOAD_DATA& L = run.store.loads;
   LOAD_COMB& lk = run.store.loads.COMB[j];
   int st = read_control_head(run, deck, lk);
@@ -193,7 +193,7 @@ int read_one_comb(RUN& run, DECK& deck, int j) {
 }
 
 // A set number of 0 or less means "no load"; any other must name a set.
-int check_set_reference(RUN& run, DECK& deck, int c, int n, const char* which, int set) {
+int check_set_reference(RUN_INPUT& run, DECK& deck, int c, int n, const char* which, int set) {
   const int nsets = run.store.loads.NDSETS;
   if (set <= nsets) return ST_OK;
   return DECK_FAIL(run, deck, ST_DECK_REFERENCE,
@@ -213,7 +213,7 @@ struct LIST_FIELDS {
   std::array<int, OUTPUT_FLAGS + 1>& select;
 };
 
-int read_list_record(RUN& run, DECK& deck, const LIST_NAMES& names, int limit, LIST_FIELDS f) {
+int read_list_record(RUN_INPUT& run, DECK& deck, const LIST_NAMES& names, int limit, LIST_FIELDS f) {
   int n = 0, env = 0, env_print = 0, env_every = 0, unused = 0;
   int st = READ_RECORD(deck, {ITEM(n, names.count), ITEM(env, names.envelope), ITEM(env_print, names.print),
                               ITEM(env_every, names.every), ITEM(unused, "UNUSED")});
@@ -231,7 +231,7 @@ int read_list_record(RUN& run, DECK& deck, const LIST_NAMES& names, int limit, L
 
 }  // namespace
 
-int READ_LOAD_CASES(RUN& run, DECK& deck) {
+int READ_LOAD_CASES(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "LOAD CASES");
   if (st) return st;
   LOAD_DATA& L = run.store.loads;
@@ -246,7 +246,7 @@ int READ_LOAD_CASES(RUN& run, DECK& deck) {
   return ST_OK;
 }
 
-int READ_LOAD_COMBS(RUN& run, DECK& deck) {
+int READ_LOAD_COMBS(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "LOAD COMBINATIONS");
   if (st) return st;
   LOAD_DATA& L = run.store.loads;
@@ -261,7 +261,7 @@ int READ_LOAD_COMBS(RUN& run, DECK& deck) {
   return ST_OK;
 }
 
-int READ_DLOAD_SETS(RUN& run, DECK& deck) {
+int READ_DLOAD_SETS(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "DISTRIBUTED LOAD SETS");
   if (st) return st;
   LOAD_DATA& L = run.store.loads;
@@ -323,7 +323,7 @@ std::string label52(std::string_view t) {
 
 // Loading, control parameters and print option: the same for a case and a
 // combination.
-void echo_controls(RUN& run, FILE* f, const LOAD_CONTROLS& k, bool node_blank) {
+void echo_controls(RUN_INPUT& run, FILE* f, const LOAD_CONTROLS& k, bool node_blank) {
   const LABELS& lb = run.store.labels;
   if (k.LOADING == 0)
     WRITE_F(f, "(/,5X,'* THE LOADING IS CYCLIC *',/,5X,'NO. OF CYCLES =',F10.0)", static_cast<double>(k.NCYCLES));
@@ -350,7 +350,7 @@ void echo_controls(RUN& run, FILE* f, const LOAD_CONTROLS& k, bool node_blank) {
   echo_print_option(f, k.PRINT_OPTION, k.PRINT_EVERY, node_blank);
 }
 
-void echo_conc_loads(RUN& run, FILE* f, const LOAD_CASE& lc, bool three_d) {
+void echo_conc_loads(RUN_INPUT& run, FILE* f, const LOAD_CASE& lc, bool three_d) {
   const LABELS& lb = run.store.labels;
   WRITE_F(f, "(/,5X,'* CONCENTRATED LOADS *')");
   if (!three_d) {
@@ -393,7 +393,7 @@ void echo_values(FILE* f, double a, double b, double c) {
   END_LINE(f);
 }
 
-void echo_equivalent_load(RUN& run, FILE* f, int c, bool three_d) {
+void echo_equivalent_load(RUN_INPUT& run, FILE* f, int c, bool three_d) {
   const LABELS& lb = run.store.labels;
   CASE_RESULTANT(run.store, c);
   const auto& eq = run.store.loads.EQ_LOAD;
@@ -452,7 +452,7 @@ void echo_level_table(FILE* f, const LOAD_CASE& lc, int nlevels, bool displaceme
 
 // The target line of the target-deflection form: the degree of freedom (as
 // given, rounded) picks the label and the value among the six targets.
-void echo_target(RUN& run, FILE* f, const double* prm, bool three_d) {
+void echo_target(RUN_INPUT& run, FILE* f, const double* prm, bool three_d) {
   static constexpr const char* LABEL[] = {"",
                                           "  DISPLACEMENT X = ",
                                           "  DISPLACEMENT Y = ",
@@ -470,7 +470,7 @@ void echo_target(RUN& run, FILE* f, const double* prm, bool three_d) {
   WRITE_F(f, "(5X,A19,1PG12.5,1X,A3)", label, prm[2 + dof], rotation ? "RAD" : run.store.labels.LENGTH_LABEL3);
 }
 
-void echo_stiffness(RUN& run, FILE* f, const LOAD_CASE& lc, bool three_d) {
+void echo_stiffness(RUN_INPUT& run, FILE* f, const LOAD_CASE& lc, bool three_d) {
   const int nv = lc.NLEVELS;
   WRITE_F(f, "(/,5X,'* DATA FOR FOUNDATION STIFFNESS *')");
   if (nv < STIFF_PARAMETER_FORM) {
@@ -500,7 +500,7 @@ void echo_stiffness(RUN& run, FILE* f, const LOAD_CASE& lc, bool three_d) {
   echo_level_table(f, lc, nlev, target);
 }
 
-void echo_case(RUN& run, FILE* f, int c, bool three_d) {
+void echo_case(RUN_INPUT& run, FILE* f, int c, bool three_d) {
   LOAD_CASE& lc = run.store.loads.CASE[c];
   WRITE_F(f, "(/,/,5X,'LOAD CASE    : ',I5,/,5X,'CASE NAME    : ',A80,/,5X,'LOAD TYPE    : ',A32)", c,
           std::string_view(lc.NAME, LOAD_NAME_CHARS), LOAD_TYPE_NAME(lc.LOAD_TYPE));
@@ -525,7 +525,7 @@ void echo_case(RUN& run, FILE* f, int c, bool three_d) {
   echo_controls(run, f, lc, true);
 }
 
-void echo_comb(RUN& run, FILE* f, int j) {
+void echo_comb(RUN_INPUT& run, FILE* f, int j) {
   const LOAD_DATA& L = run.store.loads;
   const LOAD_COMB& lk = L.COMB[j];
   WRITE_F(f, "(/,/,5X,'LOAD COMB. : ',I5,/,5X,'COMB. NAME : ',A80)", j, std::string_view(lk.NAME, LOAD_NAME_CHARS));
@@ -548,7 +548,7 @@ void echo_comb(RUN& run, FILE* f, int j) {
 
 }  // namespace
 
-int ECHO_TABLE_C(RUN& run) {
+int ECHO_TABLE_C(RUN_INPUT& run) {
   FILE* f = run.files[F_REPORT];
   if (!f) return ST_OK;
   LOAD_DATA& L = run.store.loads;

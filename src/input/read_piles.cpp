@@ -26,7 +26,7 @@ void PILE_DATA_DEFAULTS(PILE_DATA& p) {
 
 namespace {
 
-int fail(RUN& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
+int fail(RUN_INPUT& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
 
 // "input file "x.dat", line 12, section "...": " for messages of this file.
 std::string where(const DECK& deck) {
@@ -52,7 +52,7 @@ bool not_negative(double v) { return v >= 0.0; }
 
 // Every check of a list runs until the first failure.
 struct CHECKS {
-  RUN& run;
+  RUN_INPUT& run;
   DECK& deck;
   int st = ST_OK;
   CHECKS& code(const std::string& item, int v, bool ok, const std::string& allowed) {
@@ -77,7 +77,7 @@ void clear_group(PILE_DATA& p, int g) {
   p.ALPHA[g] = p.BETA[g] = p.MULTIPLICITY[g] = 0.0;
 }
 
-int read_group_2d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
+int read_group_2d(RUN_INPUT& run, DECK& deck, PILE_DATA& p, int g) {
   const std::string owner = "group " + std::to_string(g);
   NAMES n;
   int st = READ_RECORD(deck, {ITEM(p.CONNECTY[g], n(0, "CONNECT", owner)), ITEM(p.NO_OF_PILE[g], n(1, "NO_OF_PILE", owner)),
@@ -110,7 +110,7 @@ int read_group_2d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
       .st;
 }
 
-int read_group_3d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
+int read_group_3d(RUN_INPUT& run, DECK& deck, PILE_DATA& p, int g) {
   const std::string owner = "pile " + std::to_string(g);
   NAMES n;
   int unused = 0;
@@ -147,7 +147,7 @@ int read_group_3d(RUN& run, DECK& deck, PILE_DATA& p, int g) {
 
 // The pile ranges of the distributed loads, read before the arrangement:
 // INI_PILE and END_PILE (0: INI_PILE alone) must name piles that exist.
-int check_dload_piles(RUN& run, DECK& deck) {
+int check_dload_piles(RUN_INPUT& run, DECK& deck) {
   const LOAD_DATA& L = run.store.loads;
   const int npiles = run.store.piles.NPILES;
   for (int c = 1; c <= L.NLC; ++c)
@@ -171,7 +171,7 @@ int check_dload_piles(RUN& run, DECK& deck) {
 // Section 3: cap dimensions, then the embedded-cap model record
 // (CAP_OPTION >= 2) and the flexible-cap record (FLEX_CAP > 0). A record
 // that is absent leaves its values at 0.
-int READ_PILE_CAP(RUN& run, DECK& deck) {
+int READ_PILE_CAP(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "PILE CAP");
   if (st) return st;
   PILE_DATA& p = run.store.piles;
@@ -213,7 +213,7 @@ int READ_PILE_CAP(RUN& run, DECK& deck) {
 
 // Section 7: NPILES, then three records per group in the form of the
 // analysis type. AXIAL_FACTOR is always part of record 2.
-int READ_ARRANGEMENT(RUN& run, DECK& deck) {
+int READ_ARRANGEMENT(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "ARRANGEMENT OF PILE GROUPS");
   if (st) return st;
   PILE_DATA& p = run.store.piles;
@@ -235,7 +235,7 @@ int READ_ARRANGEMENT(RUN& run, DECK& deck) {
 
 // Section 8: NPROP, then per property set the counts record, the pile record
 // (INC, LENGTH, PILE_TYPE) and NSECT pile-section records.
-int READ_PILE_PROPERTIES(RUN& run, DECK& deck) {
+int READ_PILE_PROPERTIES(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "PILE PROPERTIES");
   if (st) return st;
   PILE_DATA& p = run.store.piles;
@@ -294,7 +294,7 @@ int READ_PILE_PROPERTIES(RUN& run, DECK& deck) {
 // Section 9: NXSEC, then per cross section the identifier and type, the
 // name, the top dimensions, the top properties with the tapered flag and,
 // for a tapered section, the bottom dimensions and properties.
-int READ_CROSS_SECTIONS(RUN& run, DECK& deck) {
+int READ_CROSS_SECTIONS(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "PILE CROSS SECTIONS");
   if (st) return st;
   PILE_DATA& p = run.store.piles;
@@ -356,7 +356,7 @@ int READ_CROSS_SECTIONS(RUN& run, DECK& deck) {
 
 // Section 15: NMCSETS, then per set the counts record and per curve the
 // axial load, the point counts and the (moment, curvature) points.
-int READ_MC_SETS(RUN& run, DECK& deck) {
+int READ_MC_SETS(RUN_INPUT& run, DECK& deck) {
   int st = READ_HEADER(run, deck, "MOMENT CURVATURE SETS");
   if (st) return st;
   PILE_DATA& p = run.store.piles;

@@ -11,8 +11,8 @@
 #include "base/writers.h"
 #include "input/sections.h"
 #include "input/soils.h"
-#include "input/soils_hooks.h"
-#include "engine/run.h"
+#include "input/echo_derivations.h"
+#include "input/input_model.h"
 
 namespace kestra {
 
@@ -20,15 +20,15 @@ namespace {
 
 // --- Pile arrangement as the soil sections see it (input/pile_data.h).
 
-int group_count(const STORE& s) { return s.piles.NPILES; }
-int group_py_set(const STORE& s, int g) { return s.piles.PY_SET[g]; }
-int group_ls_set(const STORE& s, int g) { return s.piles.LS_SET[g]; }
-int group_tr_set(const STORE& s, int g) { return s.piles.TR_SET[g]; }
-int group_rfl_set(const STORE& s, int g) { return s.piles.RFL_SET[g]; }
+int group_count(const INPUT_MODEL& s) { return s.piles.NPILES; }
+int group_py_set(const INPUT_MODEL& s, int g) { return s.piles.PY_SET[g]; }
+int group_ls_set(const INPUT_MODEL& s, int g) { return s.piles.LS_SET[g]; }
+int group_tr_set(const INPUT_MODEL& s, int g) { return s.piles.TR_SET[g]; }
+int group_rfl_set(const INPUT_MODEL& s, int g) { return s.piles.RFL_SET[g]; }
 
 // --- Deck helpers.
 
-int fail(RUN& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
+int fail(RUN_INPUT& run, DECK& deck, int st) { return st == ST_OK ? ST_OK : DECK_FAIL(run, deck, st); }
 
 std::string where(const DECK& deck) {
   std::string w = deck.file_label + ", line " + std::to_string(deck.line_no);
@@ -38,7 +38,7 @@ std::string where(const DECK& deck) {
 
 // Reads one count record and checks it against its limit; a negative count
 // is refused as well (every count here sizes a list).
-int read_count(RUN& run, DECK& deck, const char* name, int limit, int& n) {
+int read_count(RUN_INPUT& run, DECK& deck, const char* name, int limit, int& n) {
   int v = 0;
   if (const int st = READ_RECORD(deck, {ITEM(v, name)})) return fail(run, deck, st);
   if (const int st = CHECK_COUNT(run, deck, name, v, limit, false)) return st;
@@ -47,7 +47,7 @@ int read_count(RUN& run, DECK& deck, const char* name, int limit, int& n) {
 }
 
 // A group's reference to a set of a section that holds 'count' sets.
-int check_set_reference(RUN& run, DECK& deck, int group, const char* item, int set, int count,
+int check_set_reference(RUN_INPUT& run, DECK& deck, int group, const char* item, int set, int count,
                         const char* what) {
   if (set >= 1 && set <= count) return ST_OK;
   return DECK_FAIL(run, deck, ST_DECK_REFERENCE,
@@ -57,7 +57,7 @@ int check_set_reference(RUN& run, DECK& deck, int group, const char* item, int s
 
 // The properties of a layer row: none is negative, the friction angle is
 // below 90 degrees and the RQD a percentage.
-int check_layer_row(RUN& run, DECK& deck, const double* v, int n, const char* row, const std::string& layer) {
+int check_layer_row(RUN_INPUT& run, DECK& deck, const double* v, int n, const char* row, const std::string& layer) {
   static constexpr const char* NAME[SOIL_PROPERTIES] = {
       "effective unit weight", "undrained cohesion", "friction angle",   "p-y subgrade modulus",
       "Young's modulus of rock", "E50",              "RQD",              "ultimate unit side friction",
@@ -80,10 +80,10 @@ int check_layer_row(RUN& run, DECK& deck, const double* v, int n, const char* ro
 
 }  // namespace
 
-void SOIL_MOVEMENT_RESET(RUN& run) { run.store.soil.NSMPTS = 0; }
+void SOIL_MOVEMENT_RESET(RUN_INPUT& run) { run.store.soil.NSMPTS = 0; }
 
 // --- Section 10: soil layers.
-int READ_SOIL_LAYERS(RUN& run, DECK& deck) {
+int READ_SOIL_LAYERS(RUN_INPUT& run, DECK& deck) {
   SOIL_DATA& s = run.store.soil;
   int st = READ_HEADER(run, deck, "SOIL LAYERS");
   if (st) return st;
@@ -117,7 +117,7 @@ int READ_SOIL_LAYERS(RUN& run, DECK& deck) {
 }
 
 // --- Section 11: p-y curves to print.
-int READ_PY_REQUESTS(RUN& run, DECK& deck) {
+int READ_PY_REQUESTS(RUN_INPUT& run, DECK& deck) {
   SOIL_DATA& s = run.store.soil;
   int st = READ_HEADER(run, deck, "P-Y CURVES TO PRINT");
   if (st) return st;
@@ -146,7 +146,7 @@ int READ_PY_REQUESTS(RUN& run, DECK& deck) {
 }
 
 // --- Section 12: user p-y curve sets.
-int READ_USER_PY(RUN& run, DECK& deck) {
+int READ_USER_PY(RUN_INPUT& run, DECK& deck) {
   SOIL_DATA& s = run.store.soil;
   int st = READ_HEADER(run, deck, "USER P-Y CURVES");
   if (st) return st;
@@ -184,7 +184,7 @@ int READ_USER_PY(RUN& run, DECK& deck) {
 }
 
 // --- Section 13: user axial load-displacement curves.
-int READ_USER_LS(RUN& run, DECK& deck) {
+int READ_USER_LS(RUN_INPUT& run, DECK& deck) {
   SOIL_DATA& s = run.store.soil;
   int st = READ_HEADER(run, deck, "USER LOAD-DISPLACEMENT CURVES");
   if (st) return st;
@@ -211,7 +211,7 @@ int READ_USER_LS(RUN& run, DECK& deck) {
 }
 
 // --- Section 14: user torque-rotation curves.
-int READ_USER_TR(RUN& run, DECK& deck) {
+int READ_USER_TR(RUN_INPUT& run, DECK& deck) {
   SOIL_DATA& s = run.store.soil;
   int st = READ_HEADER(run, deck, "USER TORQUE-ROTATION CURVES");
   if (st) return st;
@@ -241,7 +241,7 @@ int READ_USER_TR(RUN& run, DECK& deck) {
 }
 
 // --- Section 16: reduction factors along depth.
-int READ_DEPTH_FACTORS(RUN& run, DECK& deck) {
+int READ_DEPTH_FACTORS(RUN_INPUT& run, DECK& deck) {
   SOIL_DATA& s = run.store.soil;
   int st = READ_HEADER(run, deck, "REDUCTION FACTORS ALONG DEPTH");
   if (st) return st;
@@ -269,7 +269,7 @@ int READ_DEPTH_FACTORS(RUN& run, DECK& deck) {
 }
 
 // --- Section 17: soil movement.
-int READ_SOIL_MOVEMENT(RUN& run, DECK& deck) {
+int READ_SOIL_MOVEMENT(RUN_INPUT& run, DECK& deck) {
   SOIL_DATA& s = run.store.soil;
   int st = READ_HEADER(run, deck, "SOIL MOVEMENT DATA");
   if (st) return st;

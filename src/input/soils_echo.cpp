@@ -9,8 +9,8 @@
 #include "base/writers.h"
 #include "input/sections.h"
 #include "input/soils.h"
-#include "input/soils_hooks.h"
-#include "engine/run.h"
+#include "input/echo_derivations.h"
+#include "input/input_model.h"
 
 namespace kestra {
 
@@ -18,35 +18,35 @@ namespace {
 
 // --- Pile arrangement as the soil echo sees it (input/pile_data.h).
 
-int group_count(const STORE& s) { return s.piles.NPILES; }
-int group_pile_type(const STORE& s, int g) {
+int group_count(const INPUT_MODEL& s) { return s.piles.NPILES; }
+int group_pile_type(const INPUT_MODEL& s, int g) {
   const int p = s.piles.PILE_PROP[g];
   if (p < 1 || p > s.piles.NPROP) return 0;
   return s.piles.PROP[p].PILE_TYPE;
 }
 // Group multipliers: the pair of the plane of a 2D analysis, the Y pair and
 // the Z pair.
-double group_p_plane(const STORE& s, int g) { return s.piles.P_FACTOR[g]; }
-double group_y_plane(const STORE& s, int g) { return s.piles.Y_FACTOR[g]; }
-double group_p_y(const STORE& s, int g) { return s.piles.P_FACTOR_Y[g]; }
-double group_y_y(const STORE& s, int g) { return s.piles.Y_FACTOR_Y[g]; }
-double group_p_z(const STORE& s, int g) { return s.piles.P_FACTOR_Z[g]; }
-double group_y_z(const STORE& s, int g) { return s.piles.Y_FACTOR_Z[g]; }
+double group_p_plane(const INPUT_MODEL& s, int g) { return s.piles.P_FACTOR[g]; }
+double group_y_plane(const INPUT_MODEL& s, int g) { return s.piles.Y_FACTOR[g]; }
+double group_p_y(const INPUT_MODEL& s, int g) { return s.piles.P_FACTOR_Y[g]; }
+double group_y_y(const INPUT_MODEL& s, int g) { return s.piles.Y_FACTOR_Y[g]; }
+double group_p_z(const INPUT_MODEL& s, int g) { return s.piles.P_FACTOR_Z[g]; }
+double group_y_z(const INPUT_MODEL& s, int g) { return s.piles.Y_FACTOR_Z[g]; }
 
 // --- Unit labels.
 
-std::string_view length_label(const STORE& s) { return std::string_view(s.labels.LENGTH_LABEL, 2); }
-std::string_view force_label(const STORE& s) { return std::string_view(s.labels.FORCE_LABEL, 3); }
-std::string stress_unit(const STORE& s) {
+std::string_view length_label(const INPUT_MODEL& s) { return std::string_view(s.labels.LENGTH_LABEL, 2); }
+std::string_view force_label(const INPUT_MODEL& s) { return std::string_view(s.labels.FORCE_LABEL, 3); }
+std::string stress_unit(const INPUT_MODEL& s) {
   return std::string(force_label(s)) + "/" + std::string(length_label(s)) + "**2";
 }
-std::string unit_weight_unit(const STORE& s) {
+std::string unit_weight_unit(const INPUT_MODEL& s) {
   return std::string(force_label(s)) + "/" + std::string(length_label(s)) + "**3";
 }
-std::string force_per_length_unit(const STORE& s) {
+std::string force_per_length_unit(const INPUT_MODEL& s) {
   return std::string(force_label(s)) + "/" + std::string(length_label(s));
 }
-std::string moment_unit(const STORE& s) { return std::string(force_label(s)) + "-" + std::string(length_label(s)); }
+std::string moment_unit(const INPUT_MODEL& s) { return std::string(force_label(s)) + "-" + std::string(length_label(s)); }
 std::string in_parens(std::string_view u) {
   std::string r(1, '(');
   r.append(u);
@@ -145,7 +145,7 @@ const char* SOIL_MODEL_LINE(int soil_model) {
   }
 }
 
-void BUILD_SOIL_PROFILE(STORE& st) {
+void BUILD_SOIL_PROFILE(INPUT_MODEL& st) {
   SOIL_DATA& s = st.soil;
   const int nl = s.NLAYERS;
   s.NL = nl;
@@ -184,10 +184,12 @@ void BUILD_SOIL_PROFILE(STORE& st) {
 }
 
 // --- Table F.
-int ECHO_TABLE_F(RUN& run) { return ECHO_TABLE_F_USING(run, ECHO_HOOK_UNIT_RESISTANCE); }
+int ECHO_TABLE_F(RUN_INPUT& run, const INPUT_DERIVATIONS& derive) {
+  return ECHO_TABLE_F_USING(run, derive.unit_resistance);
+}
 
-int ECHO_TABLE_F_USING(RUN& run, UNIT_RESISTANCE_FN estimate) {
-  STORE& st = run.store;
+int ECHO_TABLE_F_USING(RUN_INPUT& run, UNIT_RESISTANCE_FN estimate) {
+  INPUT_MODEL& st = run.store;
   SOIL_DATA& s = st.soil;
   FILE* f = run.files[F_REPORT];
   BUILD_SOIL_PROFILE(st);
@@ -259,8 +261,8 @@ int ECHO_TABLE_F_USING(RUN& run, UNIT_RESISTANCE_FN estimate) {
 }
 
 // --- The p-y curves to print.
-int ECHO_PY_REQUESTS(RUN& run) {
-  const STORE& st = run.store;
+int ECHO_PY_REQUESTS(RUN_INPUT& run) {
+  const INPUT_MODEL& st = run.store;
   const SOIL_DATA& s = st.soil;
   if (st.ctl.KPYOP != 1) return ST_OK;
   FILE* f = run.files[F_REPORT];
@@ -278,7 +280,7 @@ int ECHO_PY_REQUESTS(RUN& run) {
 
 // --- Tables G, H and I.
 
-void WRITE_LS_CURVE_TABLE(RUN& run, int curve, int npoints, const double* disp, const double* load) {
+void WRITE_LS_CURVE_TABLE(RUN_INPUT& run, int curve, int npoints, const double* disp, const double* load) {
   FILE* f = run.files[F_REPORT];
   WRITE_F(f, "(/,5X,'CURVE',I3,5X,'NUM OF POINTS',I3)", curve, npoints);
   WRITE_F(f, "(/,5X,'DISPLACEMENT,',A2,4X,'AXIAL LOAD,',A3)", length_label(run.store), force_label(run.store));
@@ -291,7 +293,7 @@ void WRITE_LS_CURVE_TABLE(RUN& run, int curve, int npoints, const double* disp, 
   }
 }
 
-void WRITE_TR_CURVE_TABLE(RUN& run, int curve, int npoints, const double* rotation, const double* moment) {
+void WRITE_TR_CURVE_TABLE(RUN_INPUT& run, int curve, int npoints, const double* rotation, const double* moment) {
   FILE* f = run.files[F_REPORT];
   WRITE_F(f, "(/,5X,'CURVE',I3,5X,'NUM OF POINTS',I3)", curve, npoints);
   WRITE_F(f, "(/,5X,'ROT. ANGLE,',1X,'Rad.',4X,'TORS.MOMEN,',A)", moment_unit(run.store));
@@ -304,8 +306,8 @@ void WRITE_TR_CURVE_TABLE(RUN& run, int curve, int npoints, const double* rotati
   }
 }
 
-int ECHO_TABLES_GHI(RUN& run) {
-  STORE& st = run.store;
+int ECHO_TABLES_GHI(RUN_INPUT& run, const INPUT_DERIVATIONS& derive) {
+  INPUT_MODEL& st = run.store;
   const SOIL_DATA& s = st.soil;
   FILE* f = run.files[F_REPORT];
   FILE* plot = run.files[F_PLOT];
@@ -354,7 +356,7 @@ int ECHO_TABLES_GHI(RUN& run) {
     }
   } else if (s.NLAYERS > 0 && group_count(st) > 0) {
     TABLE_HEADING(f, "H", "   AXIAL LOAD VS DISPLACEMENT");
-    const int rc = ECHO_HOOK_GENERATED_LS_CURVES(run);
+    const int rc = derive.generated_ls_curves(run);
     if (rc != ST_OK) return rc;
   }
 
@@ -376,7 +378,7 @@ int ECHO_TABLES_GHI(RUN& run) {
         }
       }
     } else {
-      const int rc = ECHO_HOOK_GENERATED_TR_CURVES(run);
+      const int rc = derive.generated_tr_curves(run);
       if (rc != ST_OK) return rc;
     }
   }
@@ -387,8 +389,8 @@ int ECHO_TABLES_GHI(RUN& run) {
 
 namespace {
 
-void factor_table(FILE* f, const STORE& st, const char* heading, double (*p)(const STORE&, int),
-                  double (*y)(const STORE&, int)) {
+void factor_table(FILE* f, const INPUT_MODEL& st, const char* heading, double (*p)(const INPUT_MODEL&, int),
+                  double (*y)(const INPUT_MODEL&, int)) {
   WRITE_F(f, "(/,5X,A)", heading);
   WRITE_F(f, "(/,5X,'GROUP NO',6X,'P-FACTOR',6X,'Y-FACTOR')");
   for (int g = 1; g <= group_count(st); ++g) {
@@ -400,8 +402,8 @@ void factor_table(FILE* f, const STORE& st, const char* heading, double (*p)(con
   }
 }
 
-int table_k(RUN& run) {
-  STORE& st = run.store;
+int table_k(RUN_INPUT& run, const INPUT_DERIVATIONS& derive) {
+  INPUT_MODEL& st = run.store;
   const int opt = st.ctl.SPACING_REDUCTION;
   const bool three_d = st.ctl.ANALYSIS_TYPE == 3;
   if (opt == 0 || (three_d && (opt < 1 || opt > 3))) return ST_OK;
@@ -409,7 +411,7 @@ int table_k(RUN& run) {
   const bool estimated = opt == 1 || opt == 3;
   SPACING_ESTIMATE est;
   if (estimated) {
-    const int rc = ECHO_HOOK_SPACING_FACTORS(run, est);
+    const int rc = derive.spacing_factors(run, est);
     if (rc != ST_OK) return rc;
   }
   TABLE_HEADING(f, "K", "   REDUCTION FACTORS        ");
@@ -439,8 +441,8 @@ int table_k(RUN& run) {
 
 }  // namespace
 
-int ECHO_TABLES_J1_J2_K(RUN& run) {
-  const STORE& st = run.store;
+int ECHO_TABLES_J1_J2_K(RUN_INPUT& run, const INPUT_DERIVATIONS& derive) {
+  const INPUT_MODEL& st = run.store;
   const SOIL_DATA& s = st.soil;
   FILE* f = run.files[F_REPORT];
   const std::string_view len = length_label(st);
@@ -487,7 +489,7 @@ int ECHO_TABLES_J1_J2_K(RUN& run) {
     }
   }
 
-  return table_k(run);
+  return table_k(run, derive);
 }
 
 }  // namespace kestra

@@ -11,7 +11,7 @@ void copy_label(char* dst, const char* src, std::size_t n) {
 }
 }  // namespace
 
-void SET_UNIT_LABELS(STORE& s) {
+void SET_UNIT_LABELS(INPUT_MODEL& s) {
   LABELS& l = s.labels;
   switch (s.ctl.UNITS_SYSTEM) {
     case 1:

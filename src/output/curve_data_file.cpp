@@ -9,7 +9,7 @@
 
 #include "base/report.h"
 #include "pile/axial_generate.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "soil/generate_py.h"
 #include "engine/run.h"
 

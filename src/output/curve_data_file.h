@@ -33,7 +33,7 @@
 
 #include "base/format.h"
 #include "engine/run.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 #include "soil/tz_curves.h"
 
 namespace kestra {

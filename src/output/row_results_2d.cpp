@@ -11,7 +11,7 @@
 #include "output/headings.h"
 #include "output/pile_results.h"
 #include "output/results_report.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 
 namespace kestra {
 

@@ -4,7 +4,7 @@
 // property in use, with their copies in the axial-torsion curve file.
 #include "base/format.h"
 #include "base/report.h"
-#include "input/soils_hooks.h"
+#include "pile/axial_echo.h"
 #include "pile/axial_generate.h"
 #include "engine/run.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/format.h"
 #include "base/report.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "engine/run.h"
 
 namespace kestra {

@@ -19,7 +19,7 @@
 
 #include "base/limits.h"
 #include "base/status.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 #include "soil/tz_curves.h"
 
 namespace kestra {

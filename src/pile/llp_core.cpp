@@ -6,7 +6,7 @@
 
 #include "base/format.h"
 #include "base/report.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "soil/generate_py.h"
 #include "soil/input_py.h"
 #include "engine/run.h"

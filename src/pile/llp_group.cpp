@@ -5,7 +5,7 @@
 #include "pile/ei_update.h"
 #include "pile/llp_core.h"
 #include "pile/pile_solvers.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "soil/generate_py.h"
 #include "soil/input_py.h"
 

@@ -10,7 +10,7 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "base/writers.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "soil/py_models.h"
 #include "soil/relative_deflection.h"
 #include "engine/run.h"

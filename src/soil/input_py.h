@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/run.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 
 namespace kestra {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/run.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 #include "soil/generate_py.h"
 
 namespace kestra {

@@ -7,8 +7,7 @@
 
 #include "base/format.h"
 #include "base/report.h"
-#include "output/json_results.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 #include "soil/generate_py.h"
 #include "engine/run.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 
 namespace kestra {
 

@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/stages.h"
 #include "base/report.h"
 #include "engine/run.h"
 #include "group/reduction_factors.h"
 #include "input/sections.h"
-#include "input/soils_hooks.h"
+#include "input/echo_derivations.h"
 #include "support/test_support.h"
 #include "input/unit_labels.h"
 
@@ -277,7 +278,7 @@ TEST_F(ReductionTest, TableKEstimateTakesTheSenseOfTheLoad) {
 
   s.ctl.SPACING_REDUCTION = 3;
   s.ctl.GROUP_MOVE_Y = 0.5;
-  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run, ENGINE_DERIVATIONS()), ST_OK);
   const std::string rep = report();
   EXPECT_NE(rep.find("     PILE DIAMETER =     12.000 IN\n"), std::string::npos) << rep;
   EXPECT_NE(rep.find("            1        0.7287        1.0000 \n"), std::string::npos) << rep;

@@ -17,7 +17,7 @@
 #include "group/cap_solve_2d.h"
 #include "group/driver.h"
 #include "group/foundation_stiffness.h"
-#include "group/loads.h"
+#include "input/loads.h"
 #include "group/group_fixture.h"
 #include "group/pile_head.h"
 #include "output/headings.h"

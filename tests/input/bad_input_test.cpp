@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stages.h"
 #include "engine/ikestra.h"
 #include "engine/run.h"
 #include "input/input.h"

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/stages.h"
 #include "engine/run.h"
 #include "input/input.h"
 #include "support/test_support.h"

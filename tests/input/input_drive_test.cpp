@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stages.h"
 #include "../../fuzz/reader_drive.h"
 #include "engine/run.h"
 #include "input/input.h"

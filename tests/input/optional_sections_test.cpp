@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/stages.h"
 #include "engine/run.h"
 #include "input/input.h"
 #include "support/test_support.h"

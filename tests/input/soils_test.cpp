@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stages.h"
 #include "base/report.h"
 #include "engine/run.h"
 #include "input/sections.h"
@@ -22,7 +23,7 @@ using kestra_test::split_lines;
 
 namespace {
 
-using READER = int (*)(RUN&, DECK&);
+using READER = int (*)(RUN_INPUT&, DECK&);
 
 std::string pad(const std::string& s, size_t n) { return s.size() >= n ? s : s + std::string(n - s.size(), ' '); }
 std::string blanks(size_t n) { return std::string(n, ' '); }
@@ -461,14 +462,14 @@ TEST_F(SoilsTest, TableFLayerCountAndEmptyProfile) {
 }
 
 // Estimates: side friction zero at the top, tip resistance zero at both ends.
-int fake_estimate(RUN&, int, double x, UNIT_RESISTANCE_ESTIMATE& e) {
+int fake_estimate(RUN_INPUT&, int, double x, UNIT_RESISTANCE_ESTIMATE& e) {
   e = UNIT_RESISTANCE_ESTIMATE{};
   if (x == 0.0) e = {1, 1.5, 2.5, 1, 10.0, 20.0};
   else e.TIP_FLAG = 1, e.TIP_DRIVEN = 30.0, e.TIP_DRILLED = 40.0;
   return ST_OK;
 }
 
-int failing_estimate(RUN&, int, double, UNIT_RESISTANCE_ESTIMATE&) {
+int failing_estimate(RUN_INPUT&, int, double, UNIT_RESISTANCE_ESTIMATE&) {
   return ST_BEYOND_SIDE_FRICTION;
 }
 
@@ -559,7 +560,7 @@ TEST_F(SoilsTest, TableGEchoesTheUserPyCurves) {
   groups(1);
   run->store.ctl.USER_PY = 1;
   ASSERT_EQ(read(READ_USER_PY, "H\n1\n0 1\n24\n2\n0 0\n150 0.5\n"), ST_OK);
-  ASSERT_EQ(ECHO_TABLES_GHI(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_GHI(*run, ENGINE_DERIVATIONS()), ST_OK);
   expect_lines({
       "",
       "",
@@ -586,7 +587,7 @@ TEST_F(SoilsTest, TablesHAndIEchoUserCurvesAndCopyThemToThePlotFile) {
   run->store.ctl.USER_TR = 1;
   ASSERT_EQ(read(READ_USER_LS, "H\n1\n0 2\n0 0\n900 0.3\n"), ST_OK);
   ASSERT_EQ(read(READ_USER_TR, "H\n1\n0 1\n5000 0.01\n"), ST_OK);
-  ASSERT_EQ(ECHO_TABLES_GHI(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_GHI(*run, ENGINE_DERIVATIONS()), ST_OK);
   expect_lines({
       "",
       "",
@@ -634,12 +635,12 @@ TEST_F(SoilsTest, TablesHAndIEchoUserCurvesAndCopyThemToThePlotFile) {
 TEST_F(SoilsTest, TablesHAndIWithoutUserCurves) {
   // 2D without user curves and without layers: nothing; Table I is 3D only.
   groups(1);
-  ASSERT_EQ(ECHO_TABLES_GHI(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_GHI(*run, ENGINE_DERIVATIONS()), ST_OK);
   EXPECT_EQ(file_text(run->files.fp[F_REPORT]), "");
   // With layers and groups the generated curves get their Table H.
   run->store.soil.NLAYERS = 1;
   run->store.ctl.ANALYSIS_TYPE = 3;
-  ASSERT_EQ(ECHO_TABLES_GHI(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_GHI(*run, ENGINE_DERIVATIONS()), ST_OK);
   expect_lines({"", "", "", "     * TABLE H *   AXIAL LOAD VS DISPLACEMENT", "", "", "",
                 "     * TABLE I *   TORS. MOM. VS ANGLE ROT. "});
 }
@@ -650,7 +651,7 @@ TEST_F(SoilsTest, TablesJ1AndJ2) {
   run->store.ctl.SOIL_MOVEMENT = 1;
   ASSERT_EQ(read(READ_DEPTH_FACTORS, "H\n1\n0 2\n0 0.5 1\n120 1 1\n"), ST_OK);
   ASSERT_EQ(read(READ_SOIL_MOVEMENT, "H\n2\n0 0.5 0.25\n120 0 0\n"), ST_OK);
-  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run, ENGINE_DERIVATIONS()), ST_OK);
   expect_lines({
       "",
       "",
@@ -680,7 +681,7 @@ TEST_F(SoilsTest, TablesJ1AndJ2) {
   run->store.ctl.ANALYSIS_TYPE = 3;
   run->store.ctl.SOIL_MOVEMENT = 1;
   ASSERT_EQ(read(READ_SOIL_MOVEMENT, "H\n1\n10 0.5 0.25\n"), ST_OK);
-  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run, ENGINE_DERIVATIONS()), ST_OK);
   expect_lines({
       "",
       "",
@@ -699,7 +700,7 @@ TEST_F(SoilsTest, TableKShowsTheUserMultipliers) {
   run->store.ctl.SPACING_REDUCTION = 2;
   run->store.piles.P_FACTOR[2] = 0.85;
   run->store.piles.Y_FACTOR[1] = 1.2;
-  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run, ENGINE_DERIVATIONS()), ST_OK);
   expect_lines({
       "",
       "",
@@ -725,7 +726,7 @@ TEST_F(SoilsTest, TableKShowsTheUserMultipliers) {
   run->store.piles.PROP[1].SECT[1].CROSS_SECT = 1;
   run->store.piles.NXSEC = 1;
   run->store.piles.XSEC[1].TOP[XS_DIAMETER] = 12.0;
-  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run, ENGINE_DERIVATIONS()), ST_OK);
   expect_lines({
       "",
       "",
@@ -750,7 +751,7 @@ TEST_F(SoilsTest, TableKShowsTheUserMultipliers) {
   TearDown();
   SetUp();
   groups(1);
-  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run), ST_OK);
+  ASSERT_EQ(ECHO_TABLES_J1_J2_K(*run, ENGINE_DERIVATIONS()), ST_OK);
   EXPECT_EQ(file_text(run->files.fp[F_REPORT]), "");
 }
 

@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/stages.h"
 #include "engine/run.h"
 #include "input/input.h"
 #include "output/curve_data_file.h"
 #include "pile/axial_generate.h"
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 #include "soil/generate_py.h"
 #include "support/test_support.h"
 

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/stages.h"
 #include "base/report.h"
 #include "engine/run.h"
 #include "input/sections.h"
 #include "input/soils.h"
-#include "input/soils_hooks.h"
+#include "input/echo_derivations.h"
+#include "pile/axial_echo.h"
 #include "pile/axial_generate.h"
 #include "pile/pile_solvers.h"
 #include "support/test_support.h"

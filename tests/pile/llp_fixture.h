@@ -11,7 +11,7 @@
 
 #include "engine/run.h"
 #include "pile/pile_solvers.h"
-#include "pile/pile_work.h"
+#include "soil/pile_work.h"
 
 namespace kestra_test {
 

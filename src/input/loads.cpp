@@ -1,5 +1,5 @@
 // Applied loads: resultants at the origin and distributed loads along the piles.
-#include "group/loads.h"
+#include "input/loads.h"
 
 #include <cmath>
 #include <utility>
@@ -10,28 +10,28 @@ namespace {
 
 // ---- Pile arrays used here (the angles in radians, as the arrangement echo
 // leaves them). A property number outside the table gives no increments.
-int pile_count(const STORE& s) { return s.piles.NPILES; }
-int pile_property(const STORE& s, int i) { return s.piles.PILE_PROP[i]; }
-int property_increments(const STORE& s, int p) {
+int pile_count(const INPUT_MODEL& s) { return s.piles.NPILES; }
+int pile_property(const INPUT_MODEL& s, int i) { return s.piles.PILE_PROP[i]; }
+int property_increments(const INPUT_MODEL& s, int p) {
   return (p >= 1 && p <= MAX_PROPERTIES) ? s.piles.PROP[p].INC : 0;
 }
-double property_length(const STORE& s, int p) {
+double property_length(const INPUT_MODEL& s, int p) {
   return (p >= 1 && p <= MAX_PROPERTIES) ? s.piles.PROP[p].LENGTH : 0.0;
 }
-double head_x(const STORE& s, int i) { return s.piles.PILE_X[i]; }
-double head_y(const STORE& s, int i) { return s.piles.PILE_Y[i]; }
-double head_z(const STORE& s, int i) { return s.piles.PILE_Z[i]; }
-double first_angle(const STORE& s, int i) { return s.piles.ALPHA[i]; }   // 2D batter b, 3D alpha
-double second_angle(const STORE& s, int i) { return s.piles.BETA[i]; }   // 3D beta, 0 in 2D
+double head_x(const INPUT_MODEL& s, int i) { return s.piles.PILE_X[i]; }
+double head_y(const INPUT_MODEL& s, int i) { return s.piles.PILE_Y[i]; }
+double head_z(const INPUT_MODEL& s, int i) { return s.piles.PILE_Z[i]; }
+double first_angle(const INPUT_MODEL& s, int i) { return s.piles.ALPHA[i]; }   // 2D batter b, 3D alpha
+double second_angle(const INPUT_MODEL& s, int i) { return s.piles.BETA[i]; }   // 3D beta, 0 in 2D
 
-bool is_3d(const STORE& s) { return s.ctl.ANALYSIS_TYPE == 3; }
+bool is_3d(const INPUT_MODEL& s) { return s.ctl.ANALYSIS_TYPE == 3; }
 
 // Distance tolerance at which a node takes the first or last point's load.
 constexpr double END_POINT_TOLERANCE = 1.0E-8;
 
 }  // namespace
 
-void CASE_RESULTANT(STORE& s, int c) {
+void CASE_RESULTANT(INPUT_MODEL& s, int c) {
   auto& eq = s.loads.EQ_LOAD;
   eq.fill(0.0);
   if (c < 1 || c > s.loads.NLC) return;
@@ -55,7 +55,7 @@ void CASE_RESULTANT(STORE& s, int c) {
   for (int i = 1; i <= 6; ++i) eq[i] *= lc.SCALE_FACTOR;
 }
 
-void COMB_RESULTANT(STORE& s, int k) {
+void COMB_RESULTANT(INPUT_MODEL& s, int k) {
   std::array<double, 7> sum{};
   if (k >= 1 && k <= s.loads.NCOMB) {
     const LOAD_COMB& lk = s.loads.COMB[k];
@@ -67,7 +67,7 @@ void COMB_RESULTANT(STORE& s, int k) {
   s.loads.EQ_LOAD = sum;
 }
 
-void CLEAR_DIST_LOADS(STORE& s) {
+void CLEAR_DIST_LOADS(INPUT_MODEL& s) {
   LOAD_DATA& L = s.loads;
   L.AXIAL_HEAD_LOAD.fill(0.0);
   L.DLOAD_NODES.fill(0);
@@ -75,7 +75,7 @@ void CLEAR_DIST_LOADS(STORE& s) {
   for (auto& row : L.DLOAD_Z) row.fill(0.0);
 }
 
-void APPLY_DIST_LOADS(STORE& s, int c, double f) {
+void APPLY_DIST_LOADS(INPUT_MODEL& s, int c, double f) {
   LOAD_DATA& L = s.loads;
   if (c < 1 || c > L.NLC) return;
   const LOAD_CASE& lc = L.CASE[c];
@@ -146,14 +146,14 @@ void APPLY_DIST_LOADS(STORE& s, int c, double f) {
   }
 }
 
-void CASE_DIST_LOADS(STORE& s, int c) {
+void CASE_DIST_LOADS(INPUT_MODEL& s, int c) {
   s.loads.HEAD_AXIAL_FLAG = 0;
   CLEAR_DIST_LOADS(s);
   if (c < 1 || c > s.loads.NLC) return;
   APPLY_DIST_LOADS(s, c, s.loads.CASE[c].SCALE_FACTOR);
 }
 
-void COMB_DIST_LOADS(STORE& s, int k) {
+void COMB_DIST_LOADS(INPUT_MODEL& s, int k) {
   s.loads.HEAD_AXIAL_FLAG = 0;
   CLEAR_DIST_LOADS(s);
   if (k < 1 || k > s.loads.NCOMB) return;
@@ -165,7 +165,7 @@ void COMB_DIST_LOADS(STORE& s, int k) {
   }
 }
 
-void ADD_AXIAL_HEAD_LOADS(STORE& s) {
+void ADD_AXIAL_HEAD_LOADS(INPUT_MODEL& s) {
   LOAD_DATA& L = s.loads;
   if (L.HEAD_AXIAL_FLAG == 0) return;
   const bool three_d = is_3d(s);
@@ -197,7 +197,7 @@ void ADD_AXIAL_HEAD_LOADS(STORE& s) {
   }
 }
 
-double DLOAD_AT_DEPTH(const STORE& s, int set, double d) {
+double DLOAD_AT_DEPTH(const INPUT_MODEL& s, int set, double d) {
   if (set <= 0 || set > s.loads.NDSETS || set > MAX_DLOAD_SETS) return 0.0;
   const DLOAD_SET& ds = s.loads.DSET[set];
   const int n = ds.NPOINTS;

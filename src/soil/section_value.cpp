@@ -1,4 +1,4 @@
-#include "pile/section_value.h"
+#include "soil/section_value.h"
 
 namespace kestra {
 
@@ -37,14 +37,14 @@ double interpolate(const PILE_SECTION& sec, double t, double a, double b) {
   return a + (b - a) * (t - sec.SECT_FROM) / len;
 }
 
-const PILE_PROPERTY* property_of(const STORE& s, int property) {
+const PILE_PROPERTY* property_of(const INPUT_MODEL& s, int property) {
   if (property < 1 || property > MAX_PROPERTIES) return nullptr;
   return &s.piles.PROP[property];
 }
 
 }  // namespace
 
-double SECTION_VALUE(const STORE& s, int property, double v, double x, int value) {
+double SECTION_VALUE(const INPUT_MODEL& s, int property, double v, double x, int value) {
   const PILE_PROPERTY* p = property_of(s, property);
   if (!p || value < 0 || value >= XSEC_VALUES) return 0.0;
   const double t = x - v;
@@ -56,7 +56,7 @@ double SECTION_VALUE(const STORE& s, int property, double v, double x, int value
   return interpolate(sec, t, sec.TOP[value], sec.BOT[value]);
 }
 
-double SECTION_WIDTH(const STORE& s, int property, double v, double x) {
+double SECTION_WIDTH(const INPUT_MODEL& s, int property, double v, double x) {
   const double b = SECTION_VALUE(s, property, v, x, XS_DIAMETER);
   if (b >= 1e-5) return b;
   const PILE_PROPERTY* p = property_of(s, property);
@@ -64,19 +64,19 @@ double SECTION_WIDTH(const STORE& s, int property, double v, double x) {
   return p->SECT[p->NSECT].TOP[XS_DIAMETER];
 }
 
-double SECTION_E(const STORE& s, int property, double v, double x) {
+double SECTION_E(const INPUT_MODEL& s, int property, double v, double x) {
   const PILE_PROPERTY* p = property_of(s, property);
   if (!p) return 0.0;
   const SECTION_AT at = find_section(*p, x - v);
   return at.e == 0 ? 0.0 : p->SECT[at.e].E_MOD;
 }
 
-double SECTION_EI(const STORE& s, int property, double v, double x, int axis) {
+double SECTION_EI(const INPUT_MODEL& s, int property, double v, double x, int axis) {
   const int which = axis == 0 ? XS_IZ : XS_IY;
   return SECTION_E(s, property, v, x) * SECTION_VALUE(s, property, v, x, which);
 }
 
-int SECTION_TYPE(const STORE& s, int property, double v, double x) {
+int SECTION_TYPE(const INPUT_MODEL& s, int property, double v, double x) {
   const PILE_PROPERTY* p = property_of(s, property);
   if (!p) return 0;
   const SECTION_AT at = find_section(*p, x - v);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/store.h"
-#include "group/loads.h"
+#include "input/loads.h"
 
 using namespace kestra;
 
