@@ -59,14 +59,6 @@ struct LABELS {
 // Run-wide values set on entry and changed by the procedures that own them.
 struct RUNWIDE {
   double PI = 0.0;              // 3.14159 as single precision on entry
-  double SMALL_14 = 0.0;        // 1.0E-14
-  double SMALL_6 = 0.0;         // 1.0E-6
-  double SMALL_5 = 0.0;         // 1.0E-5
-  char END_MARKER[5] = "END ";
-  int SWITCH_1 = 1;             // tested by the pile-head response and stiffness
-  int SWITCH_2 = 2;             // tested by the cap solutions
-  int CURVE_CODE_A = 0;         // 33, set before the curve data file is opened
-  int CURVE_CODE_B = 0;         // 19
 };
 
 // The tables of the input data file. The store of a run (engine/store.h)

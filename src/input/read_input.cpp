@@ -20,10 +20,6 @@ void SET_ENTRY_VALUES(RUN_INPUT& run) {
   NON_FINITE_CLEAR();
   RUNWIDE& rw = run.store.rw;
   rw.PI = static_cast<double>(3.14159f);
-  rw.SMALL_14 = 1.0E-14;
-  rw.SMALL_6 = 1.0E-6;
-  rw.SMALL_5 = 1.0E-5;
-  std::memcpy(rw.END_MARKER, "END ", 5);
   PILE_DATA_DEFAULTS(run.store.piles);
 }
 
@@ -156,9 +152,6 @@ int read_curve_options(RUN_INPUT& run, DECK& deck) {
 }
 
 int open_curve_file(RUN_INPUT& run) {
-  RUNWIDE& rw = run.store.rw;
-  rw.CURVE_CODE_A = 33;
-  rw.CURVE_CODE_B = 19;
   const std::string& name = run.files.name[F_CURVE_DATA];
   run.files.curve_binary = run.store.ctl.CURVE_FILE_BINARY != 0;
   if (name.empty()) return ST_OK;  // no curve data file named: nothing to open

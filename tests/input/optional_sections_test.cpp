@@ -118,8 +118,6 @@ TEST(OptionalSections, CurveDataFileOptions) {
   EXPECT_EQ(c.NLIST2, 2);
   EXPECT_DOUBLE_EQ(c.CURVE_LIST2[2], 6.0);
   EXPECT_TRUE(r.run->files.curve_binary);
-  EXPECT_EQ(r.run->store.rw.CURVE_CODE_A, 33);
-  EXPECT_EQ(r.run->store.rw.CURVE_CODE_B, 19);
   EXPECT_TRUE(std::filesystem::exists(file));
 
   // Only the second list: NYPTS stays 0.
