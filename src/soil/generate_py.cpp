@@ -180,6 +180,7 @@ SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
 }
 
 int prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f) {
+  ++run.store.py.CACHE.COUNTS[w.group].preparations;
   switch (model) {
     case PY_STIFF_CLAY_FREE_WATER: return PREPARE_STIFF_CLAY_FREE_WATER(run, w, n, c);
     case PY_STIFF_CLAY_NO_WATER:
@@ -406,6 +407,11 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
     return FATAL(run, ST_INTERNAL, "P-Y EVALUATION CALLED FOR A PILE GROUP OR NODE COUNT OUT OF RANGE");
   if (py.PY_PHASE == 0 || py.PY_PHASE == 1) py.GROUND_NOW = s.piles.GROUND[g] + s.piles.PILE_X[g];
   const int nn = w.N + 1;
+  if (py.PY_PHASE == 0 && !py.PY_TABULATE) {
+    PY_WORK_COUNTS& counts = py.CACHE.COUNTS[g];
+    ++counts.calls;
+    counts.nodes += nn;
+  }
   if (!py.PY_TABULATE)
     for (int m = 0; m <= w.N; ++m) {
       w.ESOIL[NODE(m)] = 0.0;

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "engine/limits.h"
+#include "soil/py_curve_cache.h"
 
 namespace kestra {
 
@@ -65,6 +66,9 @@ struct PY_STATE {
   bool AVG_STARTED = false;
   // Layers whose liquefied-sand width warning has been written.
   std::array<bool, LAYER_TABLE + 2> PD_WARNED{};
+
+  // --- The work counters of the evaluation (soil/py_curve_cache.h).
+  PY_CURVE_CACHE CACHE;
 };
 
 }  // namespace kestra
