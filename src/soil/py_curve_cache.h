@@ -1,14 +1,36 @@
-// Work counters of the p-y evaluation, per pile group: how often the
-// lateral solutions asked for the springs of a pile, how many nodes those
-// calls evaluated and how many node curves had to be prepared from the soil
-// properties. They cost one increment per call and per preparation and let
-// the benchmarks state node evaluations per second without a profiler.
+// The prepared p-y curves of the nodes of every pile group, and the work
+// counters of the p-y evaluation.
 //
-// Entry g is written only by the evaluation of pile group g, so two piles
-// evaluated on two threads never write the same entry.
+// Preparing a node's curve (property lookups, unit-weight integral from the
+// ground surface, wedge constants, equivalent depth, the model's constants)
+// costs several times as much as reading p and the secant modulus off the
+// prepared curve, and a pile solution evaluates the same nodes every
+// iteration. Each node therefore keeps the curve of its last preparation
+// together with every input the preparation read (the node, its width and
+// multipliers, and the values the models pass down the walk: layer
+// integrals, equivalent depth, small-deflection threshold, running
+// averages, previous-node resistances) and every value it left behind. A
+// node whose inputs are bit for bit those of its last preparation takes the
+// kept curve and leaves the kept values; any other node is prepared afresh.
+// The soil profile, the layer table, the unit system, the pile's property
+// (increment, section widths) and its depth-factor set are checked once per
+// evaluation of a pile; a change clears the pile's curves. When a walk down
+// the pile starts from everything the walk before started from (node
+// layout, models, factors, loading, cap, the run-wide values the models
+// share), each node kept by that walk is taken without building its key
+// (soil/py_pile_curves.h: REPLAY). Curves are kept only in the analysis
+// phase (no tabulation) and only from preparations that succeeded without
+// writing a message; ENABLED false turns the keeping off.
+//
+// Ownership and threads: PILES[g] (allocated on the first evaluation of
+// group g, about 90 KB for a 100-increment pile) and COUNTS[g] are written
+// only by the evaluation of pile group g, so two piles evaluated on two
+// threads never write the same entry. The whole of entry g can move into a
+// per-pile evaluation context unchanged.
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "engine/limits.h"
 
@@ -20,8 +42,16 @@ struct PY_WORK_COUNTS {
   long long preparations = 0;  // node curves prepared from the soil properties
 };
 
+// The kept curves of one pile group (soil/py_pile_curves.h).
+struct PY_PILE_CURVES;
+struct PY_PILE_CURVES_DELETE {
+  void operator()(PY_PILE_CURVES* p) const;
+};
+
 struct PY_CURVE_CACHE {
+  std::array<std::unique_ptr<PY_PILE_CURVES, PY_PILE_CURVES_DELETE>, MAX_PILE_ENTRIES + 1> PILES{};  // by group
   std::array<PY_WORK_COUNTS, MAX_PILE_ENTRIES + 1> COUNTS{};  // by pile group, 1-based
+  bool ENABLED = true;  // false: every node is prepared at every evaluation
 };
 
 // The counters of every pile group added up.

@@ -67,7 +67,7 @@ struct PY_STATE {
   // Layers whose liquefied-sand width warning has been written.
   std::array<bool, LAYER_TABLE + 2> PD_WARNED{};
 
-  // --- The work counters of the evaluation (soil/py_curve_cache.h).
+  // --- The prepared node curves and the work counters (soil/py_curve_cache.h).
   PY_CURVE_CACHE CACHE;
 };
 
