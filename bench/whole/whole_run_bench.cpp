@@ -7,17 +7,20 @@
 //   WholeRun3D/2000        opt-in: only when --benchmark_filter names it
 //
 // Counters of a whole run (two load cases and one combination = 3 analyses):
-//   s_per_pile_analysis    wall time / (piles x analyses)
-//   node_evals_per_s       p-y node evaluations / wall time
-//   preparations           node curves prepared from the soil properties
-//   floor_ratio            wall time / floor time
+//   s_per_pile_analysis      wall time / (piles x analyses)
+//   cpu_s_per_pile_analysis  CPU time of the process / (piles x analyses)
+//   node_evals_per_cpu_s     p-y node evaluations / CPU time
+//   preparations             node curves prepared from the soil properties
+//   floor_ratio              CPU time / floor time
+// CPU time, because the wall time of a shared machine carries the load of
+// the other processes (with several engine threads, compare wall times).
 //
 // The floor is the time the same algorithm would need if every node curve
 // were prepared once and nothing were written:
 //   floor = node evaluations x t_node + plane solves x t_plane
 // where the counts are those of the run (the p-y work counters; a 3D pile
 // iteration solves two planes, a 2D one plane) and, measured once here on
-// pile 1 of the same deck,
+// pile 1 of the same deck (CPU time),
 //   t_node   p(y) and the secant modulus of one prepared node curve
 //            (deflections cycled through 1e-5 .. 1e-2 m),
 //   t_plane  one elimination, back substitution and closure test of a
@@ -27,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -80,6 +84,14 @@ int run_in(RUN& run, const fs::path& dir) {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// CPU time of the process: on a shared machine the wall time of a run
+// carries the other processes' load, its CPU time does not.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1.0e-9 * double(t.tv_nsec);
 }
 
 // The floor's unit times, measured on pile 1 of a run of the 1-pile deck.
@@ -137,7 +149,7 @@ FLOOR_TIMES measure_floor() {
   for (int i = 0; i < 16; ++i) ys[i] = 1.0e-5 * std::pow(10.0, 3.0 * i / 15.0);
   double sink = 0.0;
   const int reps = 20000;
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = cpu_seconds();
   for (int r = 0; r < reps; ++r)
     for (std::size_t i = 0; i < curves.size(); ++i) {
       const double y = ys[(r + i) & 15];
@@ -145,21 +157,21 @@ FLOOR_TIMES measure_floor() {
       sink += p / y;
     }
   benchmark::DoNotOptimize(sink);
-  cached.t_node = seconds_since(t0) / (double(reps) * double(curves.size()));
+  cached.t_node = (cpu_seconds() - t0) / (double(reps) * double(curves.size()));
 
   // One plane of the pile: rigidities, soil moduli of the curves, a fixed head.
   LLP_PLANE& p = w->PLANE_Y;
   llp::SECTION_RIGIDITIES(s, *w, p, 0);
   for (int m = 0; m <= w->N; ++m) w->ESOIL[NODE(m)] = 1.0e4 * (1.0 + m);
   const int solves = 20000;
-  t0 = std::chrono::steady_clock::now();
+  t0 = cpu_seconds();
   for (int r = 0; r < solves; ++r) {
     llp::HEAD_ROWS(p, llp::FIX, 0.01 * (1 + (r & 7)), 0.0, 0.0, w->h, -1.0);
     llp::ELIMINATE(p, w->ESOIL, w->N, w->h);
     llp::SOLVE_BACK(p, w->Y, w->N, w->h);
     benchmark::DoNotOptimize(llp::CLOSED(p, w->Y, w->N, 1.0e-5));
   }
-  cached.t_plane = seconds_since(t0) / solves;
+  cached.t_plane = (cpu_seconds() - t0) / solves;
   return cached;
 }
 
@@ -169,12 +181,14 @@ void whole_run(benchmark::State& state, bool three_d) {
   const fs::path dir = prepare_folder((three_d ? "3d-" : "2d-") + std::to_string(n), deck);
   const FLOOR_TIMES floor = measure_floor();
   auto run = std::make_unique<RUN>();
-  double wall = 0.0, floor_time = 0.0;
+  double wall = 0.0, cpu = 0.0, floor_time = 0.0;
   long long nodes = 0, preparations = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_seconds();
     const int st = run_in(*run, dir);
     wall += seconds_since(t0);
+    cpu += cpu_seconds() - c0;
     if (st != ST_OK) {
       state.SkipWithError(("the run ended with status " + std::to_string(st)).c_str());
       break;
@@ -187,9 +201,10 @@ void whole_run(benchmark::State& state, bool three_d) {
   const double iters = double(state.iterations() > 0 ? state.iterations() : 1);
   state.counters["piles"] = n;
   state.counters["s_per_pile_analysis"] = wall / iters / (double(n) * ANALYSES);
-  state.counters["node_evals_per_s"] = wall > 0.0 ? double(nodes) / wall : 0.0;
+  state.counters["cpu_s_per_pile_analysis"] = cpu / iters / (double(n) * ANALYSES);
+  state.counters["node_evals_per_cpu_s"] = cpu > 0.0 ? double(nodes) / cpu : 0.0;
   state.counters["preparations"] = double(preparations) / iters;
-  state.counters["floor_ratio"] = floor_time > 0.0 ? wall / floor_time : 0.0;
+  state.counters["floor_ratio"] = floor_time > 0.0 ? cpu / floor_time : 0.0;
   state.counters["t_node_ns"] = floor.t_node * 1e9;
   state.counters["t_plane_us"] = floor.t_plane * 1e6;
   std::error_code ec;
