@@ -662,6 +662,55 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
   return prepare_node(run, w, model, m, cap, n, f, at_ground, kept, kept_curves);
 }
 
+// A pile node (not the cap pass) of a walk that replays the one before, in
+// short: what do_node does for it, in the same order, with the curve, width
+// and depth factors the node kept. Returns false, having changed nothing
+// do_node would not set again, when the node was not kept by the walk
+// before (the walk then no longer replays).
+bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc) {
+  STORE& s = run.store;
+  PY_STATE& py = s.py;
+  const int g = w.group;
+  const int m = j - 1;
+  const double zt = w.X[NODE(m)] - s.piles.GROUND[g] - s.piles.PILE_X[g];
+  if (j == w.NFIRST[k]) {
+    w.PUSUM[k] = 0.0;
+    py.AVG_STARTED = false;
+  }
+  w.ESOIL[NODE(m)] = 0.0;
+  const bool at_ground = std::fabs(zt) < GROUND_LINE_TOLERANCE;
+  if (zt < 1.0e-6 && !at_ground) return true;  // above the ground
+  PY_NODE_CURVE& e = pc.NODES[j];
+  if (!e.valid || e.walk != pc.WALK - 1) {
+    pc.REPLAY = false;
+    return false;
+  }
+  e.walk = pc.WALK;
+  PY_FACTORS f = gf;
+  f.PD = e.key.fPD;
+  f.YD = e.key.fYD;
+  if (at_ground) {
+    const GROUND_NODE_STATE kept = keep_state(py, w, k);
+    apply_after(py, w, k, e.after);
+    restore_state(py, w, k, kept);
+  } else {
+    apply_after(py, w, k, e.after);
+  }
+  const PY_CURVE& c = e.curve;
+  const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
+  const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
+  double y = rel.y;
+  if (c.conv == CONV_LIQUEFIED) {
+    if (!moving) y = std::fabs(w.DEFL[NODE(m)]) / f.Y;
+    if (y == 0.0) y = c.yfirst;
+  }
+  const SPRING r = convert(c, y, f, py.SMALL_DEFLECTION);
+  w.ESOIL[NODE(m)] = r.E;
+  w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
+  w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
+  return true;
+}
+
 // The model of layer k for its nodes.
 int do_layer(RUN& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
   STORE& s = run.store;
@@ -696,6 +745,7 @@ int do_layer(RUN& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
   }
   if (cap_tabulated) return ST_OK;
   for (int j = nf; j <= nl && j <= w.N + 1; ++j) {
+    if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && replay_node(run, w, k, j, f, *kept_curves)) continue;
     const int st = do_node(run, w, k, model, j, false, f, kept_curves);
     if (st != ST_OK) return st;
   }
