@@ -7,6 +7,7 @@
 
 #include "base/run_files.h"
 #include "engine/store.h"
+#include "soil/py_curve_cache.h"
 
 namespace kestra {
 
@@ -19,6 +20,10 @@ struct RUN : RUN_BASE {
   // from KESTRA_THREADS or the processor count; 0 or 1: no thread).
   std::shared_ptr<PILE_POOL> pile_pool;
   int pile_threads = 0;
+  // The prepared p-y curves of every pile group and the p-y work counters
+  // (outside the store: a pile evaluation on a pile context writes none of
+  // the store, only the slot of its own group here).
+  PY_CURVE_CACHE py_curves;
 };
 
 // Clears a run: a fresh store (every table zero, every default in place),
