@@ -16,8 +16,8 @@
 // (increment, section widths) and its depth-factor set are checked once per
 // evaluation of a pile; a change clears the pile's curves. When a walk down
 // the pile starts from everything the walk before started from (node
-// layout, models, factors, loading, cap, the run-wide values the models
-// share), each node kept by that walk is taken without building its key
+// layout, models, factors, loading, cap, the carried values the models
+// pass on), each node kept by that walk is taken without building its key
 // (soil/py_pile_curves.h: REPLAY). Curves are kept only in the analysis
 // phase (no tabulation) and only from preparations that succeeded without
 // writing a message; ENABLED false turns the keeping off.

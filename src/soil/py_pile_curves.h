@@ -19,7 +19,7 @@ struct PY_PREP_KEY {
   double k, j, first, last, cap, model, cyclic, property;
   double x, zt, b, h, g, v, top, bottom;
   double fP, fY, fPD, fYD;
-  // The run-wide values it reads.
+  // The values of the run and of the pile's carried state it reads.
   double pi, ground_now, ncycles;
   // What the nodes before it left.
   double heq, small_deflection, pc_prev, pu_prev_silt, pu_prev_liquefied;
@@ -47,8 +47,8 @@ struct PY_PILE_CURVES {
   // prepared with, in the order PILE_FINGERPRINT visits them.
   std::vector<double> fingerprint;
   // Everything a walk of the pile's layers starts from (node layout, layer
-  // nodes, models, factors, loading, cap, and the values earlier piles left
-  // in the run-wide state), as of the present evaluation, which is number
+  // nodes, models, factors, loading, cap, pi, equivalent depths and the
+  // carried values its seed or earlier piles left), as of the present evaluation, which is number
   // WALK of this pile. When it equals that of the evaluation before (REPLAY)
   // every node meets the state its kept curve was prepared or confirmed in
   // during that evaluation, as long as every node before it did: a node
