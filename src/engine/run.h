@@ -8,6 +8,7 @@
 #include "base/run_files.h"
 #include "engine/store.h"
 #include "input/input_model.h"
+#include "soil/py_curve_cache.h"
 
 namespace kestra {
 
@@ -27,6 +28,10 @@ struct RUN : private RUN_STORE_OWNER, RUN_INPUT {
   // from KESTRA_THREADS or the processor count; 0 or 1: no thread).
   std::shared_ptr<PILE_POOL> pile_pool;
   int pile_threads = 0;
+  // The prepared p-y curves of every pile group and the p-y work counters
+  // (outside the store: a pile evaluation on a pile context writes none of
+  // the store, only the slot of its own group here).
+  PY_CURVE_CACHE py_curves;
 };
 
 // Clears a run: a fresh store (every table zero, every default in place),

@@ -16,6 +16,7 @@
 #include "base/report.h"
 #include "group/pile_head.h"
 #include "pile/pile_solvers.h"
+#include "soil/py_curve_cache.h"
 
 namespace kestra {
 
@@ -366,6 +367,8 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   const int n = run.store.piles.NPILES;
   pool.size_for(n);
+  // Each pile's kept p-y curves, made here before any thread takes a pile.
+  PY_KEPT_CURVES_RESERVE(run.py_curves, n);
   pool.run = &run;
   pool.kind = kind;
   pool.U = U;

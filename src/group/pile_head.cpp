@@ -9,6 +9,7 @@
 #include "group/pile_context.h"
 #include "output/pile_results.h"
 #include "pile/pile_solvers.h"
+#include "soil/py_curve_cache.h"
 #include "engine/run.h"
 
 namespace kestra {
@@ -175,6 +176,7 @@ int on_main_context(RUN& run, int i, BODY&& body) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_CONTEXT& ctx = MAIN_PILE_CONTEXT(run);
+  PY_KEPT_CURVES_RESERVE(run.py_curves, s.piles.NPILES);
   PILE_CONTEXT_SEED(run, ctx, i, s.py, s.rw.PI);
   MESSAGE_SEGMENT seg;
   MESSAGE_SEGMENT_BEGIN(ctx.sink, seg);

@@ -4,6 +4,7 @@
 #include "soil/generate_py.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "base/writers.h"
 #include "soil/section_value.h"
 #include "soil/py_models.h"
+#include "soil/py_pile_curves.h"
 #include "soil/relative_deflection.h"
 #include "engine/run.h"
 
@@ -182,6 +184,7 @@ SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
 }
 
 int prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f) {
+  ++run.py_curves.COUNTS[w.group].preparations;
   switch (model) {
     case PY_STIFF_CLAY_FREE_WATER: return PREPARE_STIFF_CLAY_FREE_WATER(run, w, n, c);
     case PY_STIFF_CLAY_NO_WATER:
@@ -244,82 +247,304 @@ void restore_state(RUN& run, PILE_WORK& w, int k, const GROUND_NODE_STATE& s) {
   py.AVG_STARTED = s.avg_started;
 }
 
-// One node of a generated-model layer: properties, curve, and either the
-// spring at the node's deflection or the tabulated curve.
-int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_FACTORS& gf) {
-  STORE& s = run.store;
-  PY_STATE& py = s.py;
-  const int g = w.group;
-  const int m = j - 1;
-  PY_NODE n;
-  n.k = k;
-  n.j = j;
-  n.first = j == w.NFIRST[k];
-  n.last = j == w.NLAST[k];
-  n.cap = cap;
-  n.x = w.X[NODE(m)];
-  n.g = s.piles.GROUND[g];
-  n.v = s.piles.PILE_X[g];
-  n.zt = n.x - n.g - n.v;
-  n.h = w.h;
-  n.top = s.soil.LAYER_TOP[k];
-  n.bottom = s.soil.LAYER_BOTTOM[k];
-  if (n.first) {
-    w.PUSUM[k] = 0.0;
-    PY_CARRIED(run, w).AVG_STARTED = false;
+// --- The kept node curves (soil/py_curve_cache.h).
+
+// Every value of the run the preparations read beyond the node and the
+// values passed down the walk: unit system, pile increment, layer table and
+// soil profile. fn(value) is called for each in a fixed order.
+template <class FN>
+void PILE_FINGERPRINT(const STORE& s, const PILE_WORK& w, FN&& fn) {
+  const SOIL_DATA& soil = s.soil;
+  const int nl = soil.NL < LAYER_TABLE ? soil.NL : LAYER_TABLE;
+  const int np = soil.NPROFILE < MAX_PROFILE_POINTS ? soil.NPROFILE : MAX_PROFILE_POINTS;
+  fn(double(s.ctl.UNITS_SYSTEM));
+  fn(double(w.property));
+  if (w.property >= 1 && w.property <= MAX_PROPERTIES) {
+    fn(double(s.piles.PROP[w.property].INC));
+    fn(s.piles.PROP[w.property].LENGTH);
   }
-  w.ESOIL[NODE(m)] = 0.0;
-  if (py.PY_TABULATE) {
-    py.NCURVE = 0;
-    py.STATION_DEPTH = n.zt;
-    py.STATION_MODEL = s.soil.SOIL_MODEL[k];
-    py.STATION_BELOW = 0;
-  }
-  // A node at the ground line carries the curve of the ground surface (its
-  // share of the soil below it is applied after the layer walk); the curves
-  // printed or tabulated start below the ground, and so does the cap pass.
-  const bool at_ground = !py.PY_TABULATE && !cap && std::fabs(n.zt) < GROUND_LINE_TOLERANCE;
-  if (n.zt < 1.0e-6 && !at_ground) return ST_OK;  // above the ground
-  if (at_ground) n.zt = 0.0;
-
-  n.b = (cap || py.CAP_WIDTH_MODE) ? s.piles.CAP_WIDTH : SECTION_WIDTH(s, w.property, n.v, n.x);
-  if (!(n.b > 0.0)) return BAD_PROPERTY(run, k, cap ? "THE CAP WIDTH IS ZERO" : "THE PILE WIDTH IS ZERO");
-  PY_FACTORS f = gf;
-  DEPTH_FACTORS_AT(s, g, n.x, f.PD, f.YD);
-  if (!(f.YD > 0.0)) return BAD_PROPERTY(run, k, "THE Y-FACTOR ALONG DEPTH IS NOT POSITIVE");
-
-  PY_CURVE c;
-  c.model = model;
-  c.b = n.b;
-  c.zt = n.zt;
-  c.cyclic = py.LOADING == 0;
-  // The ground-line node leaves the layer integral, the running values of
-  // the models and the equivalent depths as they were, so that the curves of
-  // the nodes below are those of a walk that starts under it.
-  const GROUND_NODE_STATE kept = at_ground ? keep_state(run, w, k) : GROUND_NODE_STATE{};
-  const int status = prepare(run, w, model, n, c, f);
-  if (at_ground) restore_state(run, w, k, kept);
-  if (status != ST_OK) return status;
-  const double thr = PY_CARRIED(run, w).SMALL_DEFLECTION;
-
-  if (!py.PY_TABULATE) {
-    const double yj = w.DEFL[NODE(m)];
-    const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
-    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
-    double y = rel.y;
-    if (c.conv == CONV_LIQUEFIED) {
-      if (!moving) y = std::fabs(yj) / f.Y;
-      if (y == 0.0) y = c.yfirst;
+  // The pile width along the pile (the sections of the property).
+  if (w.property >= 1 && w.property <= MAX_PROPERTIES) {
+    const PILE_PROPERTY& p = s.piles.PROP[w.property];
+    const int ns = p.NSECT < MAX_SECTIONS ? p.NSECT : MAX_SECTIONS;
+    fn(double(p.NSECT));
+    for (int e = 1; e <= ns; ++e) {
+      fn(p.SECT[e].SECT_FROM);
+      fn(p.SECT[e].SECT_TO);
+      fn(p.SECT[e].TOP[XS_DIAMETER]);
+      fn(p.SECT[e].BOT[XS_DIAMETER]);
     }
-    const SPRING r = convert(c, y, f, thr);
-    w.ESOIL[NODE(m)] = r.E;
-    w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
-    w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
-    if (cap) w.CAP_P = r.p;
+  }
+  // The depth factors of the group.
+  fn(double(s.ctl.DEPTH_FACTORS));
+  if (w.group >= 1 && w.group <= MAX_PILE_ENTRIES) {
+    const int set = s.piles.RFL_SET[w.group];
+    fn(double(set));
+    fn(double(soil.NRFSETS));
+    if (set >= 1 && set <= MAX_RF_SETS) {
+      const RF_SET& r = soil.RF_SETS[set];
+      const int n = r.NPOINTS < MAX_RF_POINTS ? r.NPOINTS : MAX_RF_POINTS;
+      fn(double(r.NPOINTS));
+      for (int i = 1; i <= n; ++i) {
+        fn(r.DEPTH[i]);
+        fn(r.P_FACTOR[i]);
+        fn(r.Y_FACTOR[i]);
+      }
+    }
+  }
+  fn(double(nl));
+  for (int k = 1; k <= nl; ++k) {
+    fn(soil.LAYER_TOP[k]);
+    fn(soil.LAYER_BOTTOM[k]);
+  }
+  fn(double(soil.NPROFILE));
+  for (int i = 1; i <= np; ++i) fn(soil.PROFILE_X[i]);
+  for (int p = 0; p < SOIL_PROPERTIES; ++p)
+    for (int i = 1; i <= np; ++i) fn(soil.PROFILE[p][i]);
+}
+
+// The kept curves of the pile in w, made valid for the run's present soil
+// (cleared when the soil profile, the layers, the units or the pile
+// property changed since), or null when the pile has none. A pile evaluated
+// on a pile context uses only the slot reserved for its group before the
+// pile solutions started (PY_KEPT_CURVES_RESERVE), which only the
+// evaluations of that group write; a store evaluation, which runs on the
+// calling thread alone, makes its slot on first use.
+PY_PILE_CURVES* pile_curves(RUN& run, const PILE_WORK& w) {
+  auto& slot = run.py_curves.PILES[w.group];
+  if (!slot) {
+    if (w.RUNNING) return nullptr;
+    slot.reset(new PY_PILE_CURVES());
+  }
+  PY_PILE_CURVES& pc = *slot;
+  std::size_t i = 0;
+  bool same = true;
+  PILE_FINGERPRINT(run.store, w, [&](double v) {
+    if (same && (i >= pc.fingerprint.size() || std::memcmp(&v, &pc.fingerprint[i], sizeof v) != 0)) same = false;
+    ++i;
+  });
+  if (same && i == pc.fingerprint.size()) return &pc;
+  pc.fingerprint.clear();
+  PILE_FINGERPRINT(run.store, w, [&](double v) { pc.fingerprint.push_back(v); });
+  for (PY_NODE_CURVE& e : pc.NODES) e.valid = false;
+  pc.CAP.valid = false;
+  return &pc;
+}
+
+// What a walk of the pile's layers starts from, beyond the fingerprint.
+template <class FN>
+void WALK_START(const RUN& run, const PILE_WORK& w, FN&& fn) {
+  const STORE& s = run.store;
+  const PY_STATE& py = s.py;
+  const PY_CARRY& carried = PY_CARRIED(run, w);
+  const int g = w.group;
+  const int nl = s.soil.NL < LAYER_TABLE ? s.soil.NL : LAYER_TABLE;
+  fn(double(w.N));
+  fn(w.h);
+  for (int m = 0; m <= w.N; ++m) fn(w.X[NODE(m)]);
+  for (int k = 1; k <= nl; ++k) {
+    fn(double(w.NFIRST[k]));
+    fn(double(w.NLAST[k]));
+    fn(double(s.soil.SOIL_MODEL[k]));
+    fn(PY_HEQ(run, w, k));
+    fn(double(carried.PD_WARNED[k]));
+  }
+  fn(s.piles.GROUND[g]);
+  fn(s.piles.PILE_X[g]);
+  fn(s.piles.P_FACTOR[g]);
+  fn(s.piles.Y_FACTOR[g]);
+  fn(double(s.ctl.CAP_OPTION));
+  fn(s.piles.CAP_WIDTH);
+  fn(s.piles.CAP_THICKNESS);
+  fn(double(py.CAP_WIDTH_MODE));
+  fn(double(py.PY_PHASE));
+  fn(double(py.LOADING));
+  fn(double(py.NCYCLES));
+  fn(double(py.USE_FACTOR_PAIR));
+  fn(py.P_FACTOR_PAIR);
+  fn(py.Y_FACTOR_PAIR);
+  fn(PY_PI(run, w));
+  fn(carried.GROUND_NOW);
+  fn(carried.SMALL_DEFLECTION);
+  fn(carried.PC_PREV_FREE_WATER);
+  fn(carried.PU_PREV_SILT);
+  fn(carried.PU_PREV_LIQUEFIED);
+  fn(carried.AVG_INTEGRAL);
+  fn(carried.AVG_X_PREV);
+  fn(carried.AVG_V_PREV);
+  fn(carried.AVG_X_FIRST);
+  fn(double(carried.AVG_STARTED));
+}
+
+// Starts evaluation WALK + 1 of the pile: REPLAY when it starts from what
+// the evaluation before started from.
+void begin_walk(const RUN& run, const PILE_WORK& w, PY_PILE_CURVES& pc) {
+  std::size_t i = 0;
+  bool same = true;
+  WALK_START(run, w, [&](double v) {
+    if (same && (i >= pc.walk_start.size() || std::memcmp(&v, &pc.walk_start[i], sizeof v) != 0)) same = false;
+    ++i;
+  });
+  same = same && i == pc.walk_start.size();
+  if (!same) {
+    pc.walk_start.clear();
+    WALK_START(run, w, [&](double v) { pc.walk_start.push_back(v); });
+  }
+  pc.REPLAY = same && pc.WALK > 0;
+  ++pc.WALK;
+}
+
+PY_PREP_KEY prep_key(const RUN& run, const PILE_WORK& w, int model, const PY_NODE& n, const PY_CURVE& c,
+                     const PY_FACTORS& f) {
+  const PY_STATE& state = run.store.py;
+  const PY_CARRY& py = PY_CARRIED(run, w);
+  PY_PREP_KEY key;
+  std::memset(&key, 0, sizeof key);
+  key.k = n.k;
+  key.j = n.j;
+  key.first = n.first;
+  key.last = n.last;
+  key.cap = n.cap;
+  key.model = model;
+  key.cyclic = c.cyclic;
+  key.property = w.property;
+  key.x = n.x;
+  key.zt = n.zt;
+  key.b = n.b;
+  key.h = n.h;
+  key.g = n.g;
+  key.v = n.v;
+  key.top = n.top;
+  key.bottom = n.bottom;
+  key.fP = f.P;
+  key.fY = f.Y;
+  key.fPD = f.PD;
+  key.fYD = f.YD;
+  key.pi = PY_PI(run, w);
+  key.ground_now = py.GROUND_NOW;
+  key.ncycles = state.NCYCLES;
+  key.heq = PY_HEQ(run, w, n.k);
+  key.small_deflection = py.SMALL_DEFLECTION;
+  key.pc_prev = py.PC_PREV_FREE_WATER;
+  key.pu_prev_silt = py.PU_PREV_SILT;
+  key.pu_prev_liquefied = py.PU_PREV_LIQUEFIED;
+  key.avg_integral = py.AVG_INTEGRAL;
+  key.avg_x_prev = py.AVG_X_PREV;
+  key.avg_v_prev = py.AVG_V_PREV;
+  key.avg_x_first = py.AVG_X_FIRST;
+  key.avg_started = py.AVG_STARTED;
+  key.pd_warned = py.PD_WARNED[n.k];
+  key.pusum_1 = w.PUSUM[1];
+  key.pusum_k = w.PUSUM[n.k];
+  double above = 0.0;  // summed as the equivalent depth sums it
+  for (int k = 1; k < n.k; ++k) above += w.PUSUM[k];
+  key.pusum_above = above;
+  return key;
+}
+
+PY_PREP_AFTER prep_after(const RUN& run, const PILE_WORK& w, int k) {
+  const PY_CARRY& py = PY_CARRIED(run, w);
+  PY_PREP_AFTER a;
+  std::memset(&a, 0, sizeof a);
+  a.heq = PY_HEQ(run, w, k);
+  a.small_deflection = py.SMALL_DEFLECTION;
+  a.pc_prev = py.PC_PREV_FREE_WATER;
+  a.pu_prev_silt = py.PU_PREV_SILT;
+  a.pu_prev_liquefied = py.PU_PREV_LIQUEFIED;
+  a.avg_integral = py.AVG_INTEGRAL;
+  a.avg_x_prev = py.AVG_X_PREV;
+  a.avg_v_prev = py.AVG_V_PREV;
+  a.avg_x_first = py.AVG_X_FIRST;
+  a.avg_started = py.AVG_STARTED;
+  a.pd_warned = py.PD_WARNED[k];
+  a.pusum_1 = w.PUSUM[1];
+  a.pusum_k = w.PUSUM[k];
+  return a;
+}
+
+void apply_after(RUN& run, PILE_WORK& w, int k, const PY_PREP_AFTER& a) {
+  PY_CARRY& py = PY_CARRIED(run, w);
+  PY_HEQ(run, w, k) = a.heq;
+  py.SMALL_DEFLECTION = a.small_deflection;
+  py.PC_PREV_FREE_WATER = a.pc_prev;
+  py.PU_PREV_SILT = a.pu_prev_silt;
+  py.PU_PREV_LIQUEFIED = a.pu_prev_liquefied;
+  py.AVG_INTEGRAL = a.avg_integral;
+  py.AVG_X_PREV = a.avg_x_prev;
+  py.AVG_V_PREV = a.avg_v_prev;
+  py.AVG_X_FIRST = a.avg_x_first;
+  py.AVG_STARTED = a.avg_started != 0.0;
+  py.PD_WARNED[k] = a.pd_warned != 0.0;
+  w.PUSUM[1] = a.pusum_1;  // layer 1 first: for k = 1 the two are one
+  w.PUSUM[k] = a.pusum_k;
+}
+
+// Where the file of a role stands for the calling thread (-1 for a file
+// without a position, which keeps nothing): the run's file, or the scratch
+// file of the pile context's message sink while one is active, 0 while the
+// sink has made none yet (a write makes it and moves the mark).
+long file_mark(const RUN& run, int role) {
+  FILE* f = run.files.fp[role];
+  if (f == nullptr) return 0L;
+  if (const MESSAGE_SINK* sink = ACTIVE_MESSAGE_SINK) f = sink->scratch[role];
+  return f ? std::ftell(f) : 0L;
+}
+
+// The kept curve of node n when the walk replays the one before and the
+// node was kept by it: the node's width and depth factors (functions of the
+// fingerprinted sections and factor sets) are those of its key, and the
+// values it leaves are those it left then. Otherwise nullptr, and the walk
+// no longer replays.
+const PY_CURVE* replayed_curve(RUN& run, PILE_WORK& w, PY_NODE& n, PY_FACTORS& f, PY_PILE_CURVES& pc) {
+  if (!pc.REPLAY) return nullptr;
+  PY_NODE_CURVE& e = n.cap ? pc.CAP : pc.NODES[n.j];
+  if (!e.valid || e.walk != pc.WALK - 1) {
+    pc.REPLAY = false;
+    return nullptr;
+  }
+  e.walk = pc.WALK;
+  n.b = e.key.b;
+  f.PD = e.key.fPD;
+  f.YD = e.key.fYD;
+  apply_after(run, w, n.k, e.after);
+  return &e.curve;
+}
+
+// The node's curve: the kept one when every input of the preparation is
+// that of the last, else prepared (and kept when it succeeded without a
+// message). *curve points at the curve to use.
+int cached_prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f,
+                   PY_PILE_CURVES* pc, const PY_CURVE*& curve) {
+  curve = &c;
+  if (!pc) return prepare(run, w, model, n, c, f);
+  PY_NODE_CURVE& e = n.cap ? pc->CAP : pc->NODES[n.j];
+  pc->REPLAY = false;
+  const PY_PREP_KEY key = prep_key(run, w, model, n, c, f);
+  if (e.valid && std::memcmp(&key, &e.key, sizeof key) == 0) {
+    e.walk = pc->WALK;
+    apply_after(run, w, n.k, e.after);
+    curve = &e.curve;
     return ST_OK;
   }
+  const long report = file_mark(run, F_REPORT), runtime = file_mark(run, F_RUNTIME);
+  const int status = prepare(run, w, model, n, c, f);
+  const long report_after = file_mark(run, F_REPORT), runtime_after = file_mark(run, F_RUNTIME);
+  e.valid = status == ST_OK && report >= 0 && runtime >= 0 && report == report_after && runtime == runtime_after;
+  if (e.valid) {
+    e.walk = pc->WALK;
+    e.key = key;
+    e.after = prep_after(run, w, n.k);
+    e.curve = c;
+  }
+  return status;
+}
 
-  // Tabulation.
+// The tabulated curve of a node (the points to the report and plot file,
+// or to the curve buffer). Kept out of the evaluation of the springs, which
+// runs every iteration.
+[[gnu::noinline]] int tabulate_node(RUN& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
+                                    const PY_CURVE& c, const PY_FACTORS& f, double thr) {
+  PY_STATE& py = run.store.py;
   double ys[CURVE_BUFFER_POINTS + 1] = {};
   int npts = 0;
   if (py.NYPTS > 0) {
@@ -357,8 +582,156 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
   return ST_OK;
 }
 
+// The node's spring at its deflection (or its tabulated curve) from its
+// prepared curve c.
+inline int node_curve_used(RUN& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
+                           const PY_CURVE& c, const PY_FACTORS& f) {
+  const STORE& s = run.store;
+  const PY_STATE& py = s.py;
+  const double thr = PY_CARRIED(run, w).SMALL_DEFLECTION;
+  if (py.PY_TABULATE) return tabulate_node(run, w, model, m, cap, n, c, f, thr);
+  const double yj = w.DEFL[NODE(m)];
+  const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
+  const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
+  double y = rel.y;
+  if (c.conv == CONV_LIQUEFIED) {
+    if (!moving) y = std::fabs(yj) / f.Y;
+    if (y == 0.0) y = c.yfirst;
+  }
+  const SPRING r = convert(c, y, f, thr);
+  w.ESOIL[NODE(m)] = r.E;
+  w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
+  w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
+  if (cap) w.CAP_P = r.p;
+  return ST_OK;
+}
+
+// A node whose curve is not replayed: prepared (or taken from its kept
+// curve when every input matches), then used. Out of line, so that the
+// curve under preparation costs nothing to a replayed node.
+[[gnu::noinline]] int prepare_node(RUN& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
+                                   const PY_FACTORS& f, bool at_ground, const GROUND_NODE_STATE& kept,
+                                   PY_PILE_CURVES* kept_curves) {
+  PY_STATE& py = run.store.py;
+  PY_CURVE prepared;
+  prepared.model = model;
+  prepared.b = n.b;
+  prepared.zt = n.zt;
+  prepared.cyclic = py.LOADING == 0;
+  const PY_CURVE* curve = &prepared;
+  const int status = cached_prepare(run, w, model, n, prepared, f, kept_curves, curve);
+  if (at_ground) restore_state(run, w, n.k, kept);
+  if (status != ST_OK) return status;
+  return node_curve_used(run, w, model, m, cap, n, *curve, f);
+}
+
+// One node of a generated-model layer: properties, curve, and either the
+// spring at the node's deflection or the tabulated curve.
+int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_FACTORS& gf, PY_PILE_CURVES* kept_curves) {
+  STORE& s = run.store;
+  PY_STATE& py = s.py;
+  const int g = w.group;
+  const int m = j - 1;
+  PY_NODE n;
+  n.k = k;
+  n.j = j;
+  n.first = j == w.NFIRST[k];
+  n.last = j == w.NLAST[k];
+  n.cap = cap;
+  n.x = w.X[NODE(m)];
+  n.g = s.piles.GROUND[g];
+  n.v = s.piles.PILE_X[g];
+  n.zt = n.x - n.g - n.v;
+  n.h = w.h;
+  n.top = s.soil.LAYER_TOP[k];
+  n.bottom = s.soil.LAYER_BOTTOM[k];
+  if (n.first) {
+    w.PUSUM[k] = 0.0;
+    PY_CARRIED(run, w).AVG_STARTED = false;
+  }
+  w.ESOIL[NODE(m)] = 0.0;
+  if (py.PY_TABULATE) {
+    py.NCURVE = 0;
+    py.STATION_DEPTH = n.zt;
+    py.STATION_MODEL = s.soil.SOIL_MODEL[k];
+    py.STATION_BELOW = 0;
+  }
+  // A node at the ground line carries the curve of the ground surface (its
+  // share of the soil below it is applied after the layer walk); the curves
+  // printed or tabulated start below the ground, and so does the cap pass.
+  const bool at_ground = !py.PY_TABULATE && !cap && std::fabs(n.zt) < GROUND_LINE_TOLERANCE;
+  if (n.zt < 1.0e-6 && !at_ground) return ST_OK;  // above the ground
+  if (at_ground) n.zt = 0.0;
+
+  PY_FACTORS f = gf;
+  // The ground-line node leaves the layer integral, the running values of
+  // the models and the equivalent depths as they were, so that the curves of
+  // the nodes below are those of a walk that starts under it.
+  const GROUND_NODE_STATE kept = at_ground ? keep_state(run, w, k) : GROUND_NODE_STATE{};
+  if (kept_curves) {
+    if (const PY_CURVE* c = replayed_curve(run, w, n, f, *kept_curves)) {
+      if (at_ground) restore_state(run, w, k, kept);
+      return node_curve_used(run, w, model, m, cap, n, *c, f);
+    }
+  }
+  n.b = (cap || py.CAP_WIDTH_MODE) ? s.piles.CAP_WIDTH : SECTION_WIDTH(s, w.property, n.v, n.x);
+  if (!(n.b > 0.0)) return BAD_PROPERTY(run, k, cap ? "THE CAP WIDTH IS ZERO" : "THE PILE WIDTH IS ZERO");
+  DEPTH_FACTORS_AT(s, g, n.x, f.PD, f.YD);
+  if (!(f.YD > 0.0)) return BAD_PROPERTY(run, k, "THE Y-FACTOR ALONG DEPTH IS NOT POSITIVE");
+  return prepare_node(run, w, model, m, cap, n, f, at_ground, kept, kept_curves);
+}
+
+// A pile node (not the cap pass) of a walk that replays the one before, in
+// short: what do_node does for it, in the same order, with the curve, width
+// and depth factors the node kept. Returns false, having changed nothing
+// do_node would not set again, when the node was not kept by the walk
+// before (the walk then no longer replays).
+bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc) {
+  STORE& s = run.store;
+  PY_STATE& py = s.py;
+  const int g = w.group;
+  const int m = j - 1;
+  const double zt = w.X[NODE(m)] - s.piles.GROUND[g] - s.piles.PILE_X[g];
+  if (j == w.NFIRST[k]) {
+    w.PUSUM[k] = 0.0;
+    PY_CARRIED(run, w).AVG_STARTED = false;
+  }
+  w.ESOIL[NODE(m)] = 0.0;
+  const bool at_ground = std::fabs(zt) < GROUND_LINE_TOLERANCE;
+  if (zt < 1.0e-6 && !at_ground) return true;  // above the ground
+  PY_NODE_CURVE& e = pc.NODES[j];
+  if (!e.valid || e.walk != pc.WALK - 1) {
+    pc.REPLAY = false;
+    return false;
+  }
+  e.walk = pc.WALK;
+  PY_FACTORS f = gf;
+  f.PD = e.key.fPD;
+  f.YD = e.key.fYD;
+  if (at_ground) {
+    const GROUND_NODE_STATE kept = keep_state(run, w, k);
+    apply_after(run, w, k, e.after);
+    restore_state(run, w, k, kept);
+  } else {
+    apply_after(run, w, k, e.after);
+  }
+  const PY_CURVE& c = e.curve;
+  const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
+  const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
+  double y = rel.y;
+  if (c.conv == CONV_LIQUEFIED) {
+    if (!moving) y = std::fabs(w.DEFL[NODE(m)]) / f.Y;
+    if (y == 0.0) y = c.yfirst;
+  }
+  const SPRING r = convert(c, y, f, PY_CARRIED(run, w).SMALL_DEFLECTION);
+  w.ESOIL[NODE(m)] = r.E;
+  w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
+  w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
+  return true;
+}
+
 // The model of layer k for its nodes.
-int do_layer(RUN& run, PILE_WORK& w, int k) {
+int do_layer(RUN& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
   STORE& s = run.store;
   PY_STATE& py = s.py;
   const int model = PY_MODEL_OF(s.soil.SOIL_MODEL[k]);
@@ -384,20 +757,30 @@ int do_layer(RUN& run, PILE_WORK& w, int k) {
     const double v = s.piles.PILE_X[g];
     const bool in_cap = x >= v - s.piles.CAP_THICKNESS && x <= v;
     if (!py.PY_TABULATE || in_cap) {
-      const int st = do_node(run, w, k, model, 1, true, f);
+      const int st = do_node(run, w, k, model, 1, true, f, kept_curves);
       if (st != ST_OK) return st;
       cap_tabulated = py.PY_TABULATE;
     }
   }
   if (cap_tabulated) return ST_OK;
   for (int j = nf; j <= nl && j <= w.N + 1; ++j) {
-    const int st = do_node(run, w, k, model, j, false, f);
+    if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && replay_node(run, w, k, j, f, *kept_curves)) continue;
+    const int st = do_node(run, w, k, model, j, false, f, kept_curves);
     if (st != ST_OK) return st;
   }
   return ST_OK;
 }
 
 }  // namespace
+
+void PY_PILE_CURVES_DELETE::operator()(PY_PILE_CURVES* p) const { delete p; }
+
+void PY_KEPT_CURVES_RESERVE(PY_CURVE_CACHE& cache, int groups) {
+  if (!cache.ENABLED) return;
+  const int n = groups < MAX_PILE_ENTRIES ? groups : MAX_PILE_ENTRIES;
+  for (int g = 1; g <= n; ++g)
+    if (!cache.PILES[g]) cache.PILES[g].reset(new PY_PILE_CURVES());
+}
 
 int GENERATE_PY(RUN& run, PILE_WORK& w) {
   STORE& s = run.store;
@@ -411,6 +794,14 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
   PY_CARRY& carried = PY_CARRIED(run, w);
   if (py.PY_PHASE == 0 || py.PY_PHASE == 1) carried.GROUND_NOW = s.piles.GROUND[g] + s.piles.PILE_X[g];
   const int nn = w.N + 1;
+  // Curves are kept for the analysis phase only.
+  PY_PILE_CURVES* kept_curves = nullptr;
+  if (py.PY_PHASE == 0 && !py.PY_TABULATE) {
+    PY_WORK_COUNTS& counts = run.py_curves.COUNTS[g];
+    ++counts.calls;
+    counts.nodes += nn;
+    if (run.py_curves.ENABLED) kept_curves = pile_curves(run, w);
+  }
   if (!py.PY_TABULATE)
     for (int m = 0; m <= w.N; ++m) {
       w.ESOIL[NODE(m)] = 0.0;
@@ -418,6 +809,7 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
     }
   w.CAP_P = 0.0;
   w.PUSUM.fill(0.0);  // rebuilt on every call, also for layers that hold no node
+  if (kept_curves) begin_walk(run, w, *kept_curves);
   const int nl = s.soil.NL < LAYER_TABLE ? s.soil.NL : LAYER_TABLE;
   bool tip_held = false;  // a layer walked so far holds the tip
   for (int k = 1; k <= nl; ++k) {
@@ -427,7 +819,7 @@ int GENERATE_PY(RUN& run, PILE_WORK& w) {
     // on the boundary), is skipped; a tip alone in its layer keeps its soil.
     if (py.PY_PHASE == 0 && nf == nn && w.NLAST[k] == nn && tip_held) continue;
     if (w.NLAST[k] == nn) tip_held = true;
-    if (const int st = do_layer(run, w, k); st != ST_OK) return st;
+    if (const int st = do_layer(run, w, k, kept_curves); st != ST_OK) return st;
   }
   if (py.PY_TABULATE) {
     for (int m = 0; m <= w.N; ++m)

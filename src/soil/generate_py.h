@@ -35,6 +35,7 @@ inline const PY_CARRY& PY_CARRIED(const RUN& run, const PILE_WORK& w) {
   return w.RUNNING ? w.RUNNING->carry : static_cast<const PY_CARRY&>(run.store.py);
 }
 inline double& PY_PI(RUN& run, const PILE_WORK& w) { return w.RUNNING ? w.RUNNING->PI : run.store.rw.PI; }
+inline double PY_PI(const RUN& run, const PILE_WORK& w) { return w.RUNNING ? w.RUNNING->PI : run.store.rw.PI; }
 inline double& PY_HEQ(RUN& run, const PILE_WORK& w, int k) {
   return w.RUNNING ? w.RUNNING->HEQ[k] : run.store.py.HEQ[w.group][k];
 }
