@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 namespace kestra {
 
@@ -16,5 +17,36 @@ using MAT3 = std::array<std::array<double, 4>, 4>;  // 1-based [row][column]
 // y = a*x for 6 x 6 a (1-based), and c = a*b.
 void MAT6_MUL(const MAT6& a, const VEC6& x, VEC6& y);
 void MAT6_MUL(const MAT6& a, const MAT6& b, MAT6& c);
+
+// Length of the vector (a, b), bit for bit the C library's hypot, which a
+// pile solution calls at every node of every iteration. In the range of
+// lengths a pile meets (larger component within 2^-511 .. 2^511) it runs the
+// same corrected square root inline: sqrt(a^2 + b^2) with one correction
+// of its rounding error; a component that is zero gives the exact |a| or
+// |b|, as hypot(x, +-0) = fabs(x) by definition. Anything else (infinities,
+// NaN, extreme scales) goes to std::hypot. A test compares the two on a
+// table of random pairs over the whole range.
+inline double VECTOR_LENGTH(double a, double b) {
+  if (b == 0.0) return std::fabs(a);
+  if (a == 0.0) return std::fabs(b);
+  const double x = std::fabs(a), y = std::fabs(b);
+  const double ax = x < y ? y : x;  // larger
+  const double ay = x < y ? x : y;  // smaller
+  if (!(ax <= 0x1p+511) || !(ay >= 0x1p-511)) return std::hypot(a, b);
+  if (ay <= ax * 0x1p-54) return ax + ay;
+  double h = std::sqrt(ax * ax + ay * ay);
+  double t1, t2;
+  if (h <= 2.0 * ay) {
+    const double delta = h - ay;
+    t1 = ax * (2.0 * delta - ax);
+    t2 = (delta - 2.0 * (ax - ay)) * delta;
+  } else {
+    const double delta = h - ax;
+    t1 = 2.0 * delta * (ax - 2.0 * ay);
+    t2 = (4.0 * delta - ay) * ay + delta * delta;
+  }
+  h -= (t1 + t2) / (2.0 * h);
+  return h;
+}
 
 }  // namespace kestra

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/kinematics.h"
 #include "pile/ei_update.h"
 #include "pile/llp_core.h"
 #include "pile/pile_solvers.h"
@@ -101,8 +102,14 @@ int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double
   const double tol = w.CONTROL.TOL_PILE;
   int it = 1;
   for (;;) {
-    llp::ELIMINATE(py, w.ESOIL, N, h);
-    llp::ELIMINATE(pz, w.ESOIL, N, h);
+    // EI changes with the nonlinear rigidities, WLOAD with the soil's
+    // movement; otherwise the rows of the first iteration hold.
+    if (it == 1 || nlei || moving) {
+      llp::PREPARE_ROWS(py, N, h);
+      llp::PREPARE_ROWS(pz, N, h);
+    }
+    llp::ELIMINATE_PREPARED(py, w.ESOIL, N, h);
+    llp::ELIMINATE_PREPARED(pz, w.ESOIL, N, h);
     llp::SOLVE_BACK(py, w.Y, N, h);
     llp::SOLVE_BACK(pz, w.Z, N, h);
     if (nlei) {
@@ -122,7 +129,7 @@ int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double
     w.DEFL.fill(0.0);
     w.DEFL_Y = w.Y;
     w.DEFL_Z = w.Z;
-    for (int m = 0; m <= N; ++m) w.DEFL[NODE(m)] = std::hypot(w.Y[NODE(m)], w.Z[NODE(m)]);
+    for (int m = 0; m <= N; ++m) w.DEFL[NODE(m)] = VECTOR_LENGTH(w.Y[NODE(m)], w.Z[NODE(m)]);
     const int st = input_py ? INPUT_PY_EVALUATE(run, w) : GENERATE_PY(run, w);
     if (st != ST_OK) return st;
     // Moving soil pushes the pile through its springs, input curves or
@@ -138,23 +145,24 @@ int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double
   Vy = llp::RESULTS(py, w.Y, w.ESOIL, N, h);
   Vz = llp::RESULTS(pz, w.Z, w.ESOIL, N, h);
   const bool combination = w.CONTROL.COMBINATION != 0;
+  const NODE_SECTIONS& sections = llp::SECTIONS_AT_NODES(s, w);
   for (int m = 0; m <= N; ++m) {
     const int e = NODE(m);
     const double x = w.X[e];
-    const double Iz = SECTION_VALUE(s, w.property, w.vert, x, XS_IZ);
-    const double Iy = SECTION_VALUE(s, w.property, w.vert, x, XS_IY);
-    const double A = SECTION_VALUE(s, w.property, w.vert, x, XS_AREA);
-    const double fy = Iz > 0.0 ? py.BMOM[e] * llp::FIBRE_DEPTH(s, w, x, 0) / (2.0 * Iz) : 0.0;
-    const double fz = Iy > 0.0 ? pz.BMOM[e] * llp::FIBRE_DEPTH(s, w, x, 1) / (2.0 * Iy) : 0.0;
-    const bool round = SECTION_TYPE(s, w.property, w.vert, x) < 2;
-    const double bending = round ? std::hypot(fy, fz) : std::fabs(fy) + std::fabs(fz);
+    const double Iz = sections.IZ[e];
+    const double Iy = sections.IY[e];
+    const double A = sections.AREA[e];
+    const double fy = Iz > 0.0 ? py.BMOM[e] * sections.FIBRE_Y[e] / (2.0 * Iz) : 0.0;
+    const double fz = Iy > 0.0 ? pz.BMOM[e] * sections.FIBRE_Z[e] / (2.0 * Iy) : 0.0;
+    const bool round = sections.TYPE[e] < 2;
+    const double bending = round ? VECTOR_LENGTH(fy, fz) : std::fabs(fy) + std::fabs(fz);
     const double stress = (A > 0.0 ? std::fabs(py.PX[e]) / A : 0.0) + bending;
     py.STRESS[e] = pz.STRESS[e] = stress;
 
-    w.RES_DEFL[e] = std::hypot(w.Y[e], w.Z[e]);
-    w.RES_BMOM[e] = std::hypot(py.BMOM[e], pz.BMOM[e]);
-    w.RES_SHEAR[e] = std::hypot(py.SHEAR[e], pz.SHEAR[e]);
-    w.RES_SOILR[e] = std::hypot(py.SOILR[e], pz.SOILR[e]);
+    w.RES_DEFL[e] = VECTOR_LENGTH(w.Y[e], w.Z[e]);
+    w.RES_BMOM[e] = VECTOR_LENGTH(py.BMOM[e], pz.BMOM[e]);
+    w.RES_SHEAR[e] = VECTOR_LENGTH(py.SHEAR[e], pz.SHEAR[e]);
+    w.RES_SOILR[e] = VECTOR_LENGTH(py.SOILR[e], pz.SOILR[e]);
     double mr = 0.0, vr = 0.0;
     if (combination) llp::CAPACITY_RATIOS(s, w, x, w.RES_BMOM[e], w.RES_SHEAR[e], mr, vr);
     w.MOMENT_RATIO[e] = mr;

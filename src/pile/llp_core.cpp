@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/format.h"
@@ -52,6 +53,38 @@ void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
     const double c = R[e - 1] + 4.0 * R[e] + R[e + 1] - 2.0 * Q[e] * h2 + esoil[e] * h4;
     const double d = -2.0 * R[e] - 2.0 * R[e + 1] + Q[e] * h2;
     const double f = p.WLOAD[e] * h4;
+    const double M = b + a * p.REC_B[e - 2];
+    const double den = c + a * p.REC_D[e - 2] + M * p.REC_B[e - 1];
+    const double t = den == 0.0 ? 0.0 : -1.0 / den;
+    p.REC_D[e] = t * R[e + 1];
+    p.REC_B[e] = t * (d + M * p.REC_D[e - 1]);
+    p.REC_C[e] = t * (M * p.REC_C[e - 1] + a * p.REC_C[e - 2] - f);
+  }
+}
+
+void PREPARE_ROWS(LLP_PLANE& p, int N, double h) {
+  const double h2 = h * h, h4 = h2 * h2;
+  const NODE_VALUES& R = p.EI;
+  const NODE_VALUES& Q = p.PX;
+  for (int m = 1; m <= N + 1; ++m) {
+    const int e = NODE(m);
+    p.ROW_B[e] = -2.0 * R[e - 1] - 2.0 * R[e] + Q[e] * h2;
+    p.ROW_C[e] = R[e - 1] + 4.0 * R[e] + R[e + 1] - 2.0 * Q[e] * h2;
+    p.ROW_D[e] = -2.0 * R[e] - 2.0 * R[e + 1] + Q[e] * h2;
+    p.ROW_F[e] = p.WLOAD[e] * h4;
+  }
+}
+
+void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
+  const double h2 = h * h, h4 = h2 * h2;
+  const NODE_VALUES& R = p.EI;
+  for (int m = 1; m <= N + 1; ++m) {
+    const int e = NODE(m);
+    const double a = R[e - 1];
+    const double b = p.ROW_B[e];
+    const double c = p.ROW_C[e] + esoil[e] * h4;
+    const double d = p.ROW_D[e];
+    const double f = p.ROW_F[e];
     const double M = b + a * p.REC_B[e - 2];
     const double den = c + a * p.REC_D[e - 2] + M * p.REC_B[e - 1];
     const double t = den == 0.0 ? 0.0 : -1.0 / den;
@@ -120,10 +153,48 @@ double RESULTS(LLP_PLANE& p, const NODE_VALUES& y, const NODE_VALUES& esoil, int
   return force;
 }
 
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+const NODE_SECTIONS& SECTIONS_AT_NODES(const STORE& s, const PILE_WORK& w) {
+  NODE_SECTIONS& t = w.SECTIONS;
+  const bool known = w.property >= 1 && w.property <= MAX_PROPERTIES && w.N >= 0 && w.N <= MAX_INCREMENTS;
+  const PILE_PROPERTY* prop = known ? &s.piles.PROP[w.property] : nullptr;
+  bool same = prop && t.valid && t.property == w.property && t.N == w.N && same_bits(t.vert, w.vert) &&
+              std::memcmp(&t.PROPERTY, prop, sizeof *prop) == 0;
+  for (int m = 0; same && m <= w.N; ++m) same = same_bits(t.X[NODE(m)], w.X[NODE(m)]);
+  if (same) return t;
+  const int n = std::clamp(w.N, 0, MAX_INCREMENTS);
+  for (int m = 0; m <= n; ++m) {
+    const int e = NODE(m);
+    const double x = w.X[e];
+    t.X[e] = x;
+    t.EI_Y[e] = SECTION_EI(s, w.property, w.vert, x, 0);
+    t.EI_Z[e] = SECTION_EI(s, w.property, w.vert, x, 1);
+    t.IZ[e] = SECTION_VALUE(s, w.property, w.vert, x, XS_IZ);
+    t.IY[e] = SECTION_VALUE(s, w.property, w.vert, x, XS_IY);
+    t.AREA[e] = SECTION_VALUE(s, w.property, w.vert, x, XS_AREA);
+    t.TYPE[e] = SECTION_TYPE(s, w.property, w.vert, x);
+    t.FIBRE_Y[e] = FIBRE_DEPTH(s, w, x, 0);
+    t.FIBRE_Z[e] = FIBRE_DEPTH(s, w, x, 1);
+  }
+  t.valid = prop != nullptr;
+  t.property = w.property;
+  t.N = w.N;
+  t.vert = w.vert;
+  if (prop) std::memcpy(static_cast<void*>(&t.PROPERTY), prop, sizeof *prop);
+  return t;
+}
+
 void SECTION_RIGIDITIES(const STORE& s, const PILE_WORK& w, LLP_PLANE& p, int axis) {
+  const NODE_SECTIONS& t = SECTIONS_AT_NODES(s, w);
+  const NODE_VALUES& ei = axis == 0 ? t.EI_Y : t.EI_Z;
   for (int e = NODE(-1); e <= NODE(w.N + 2); ++e) {
     const int m = std::clamp(e - NODE_OFFSET, 0, w.N);
-    p.EI[e] = SECTION_EI(s, w.property, w.vert, w.X[NODE(m)], axis);
+    p.EI[e] = ei[NODE(m)];
   }
 }
 

@@ -30,6 +30,14 @@ void HEAD_ROWS(LLP_PLANE& p, int connection, double yt, double theta, double K, 
 // shared moduli; a row with a zero denominator gets a zero multiplier.
 void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
 
+// The same elimination in two parts, for the iterations of one solution in
+// which only the soil moduli change: PREPARE_ROWS keeps the coefficients of
+// rows 1..N+1 that do not depend on the soil (again after any change of EI,
+// PX or WLOAD), ELIMINATE_PREPARED eliminates with them. Every operation is
+// that of ELIMINATE, in the same order, so the results are bit-identical.
+void PREPARE_ROWS(LLP_PLANE& p, int N, double h);
+void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
+
 // Copies the deflections of nodes 0..N into YPREV, closes the tip (zero
 // moment and shear give y(N+1), y(N+2); a zero determinant leaves them 0)
 // and substitutes back to node -3.
@@ -45,6 +53,11 @@ double RESULTS(LLP_PLANE& p, const NODE_VALUES& y, const NODE_VALUES& esoil, int
 // Rigidity of every entry 3..N+6 (imaginary nodes take the nearest end
 // node's value): axis 0 bending in x-y (Iz), 1 in x-z (Iy).
 void SECTION_RIGIDITIES(const STORE& s, const PILE_WORK& w, LLP_PLANE& p, int axis);
+
+// The section values at the nodes of the pile laid out in w: its kept
+// table when still valid, else read again (SECTION_EI, SECTION_VALUE,
+// SECTION_TYPE, FIBRE_DEPTH at each node) and kept.
+const NODE_SECTIONS& SECTIONS_AT_NODES(const STORE& s, const PILE_WORK& w);
 
 // Axial force of entries 3..N+6: P, or with the axial variation on and a
 // generated load-settlement curve, the force along the pile of the last

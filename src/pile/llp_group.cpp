@@ -54,7 +54,10 @@ int LLP_GROUP(RUN& run, PILE_WORK& w, int g, double yt, double theta, double P, 
   const double tol = w.CONTROL.TOL_PILE;
   int it = 1;
   for (;;) {
-    llp::ELIMINATE(p, w.ESOIL, N, h);
+    // EI changes with the nonlinear rigidities, WLOAD with the soil's
+    // movement; otherwise the rows of the first iteration hold.
+    if (it == 1 || nlei || moving) llp::PREPARE_ROWS(p, N, h);
+    llp::ELIMINATE_PREPARED(p, w.ESOIL, N, h);
     llp::SOLVE_BACK(p, w.Y, N, h);
     if (nlei && EI_UPDATE_Y(run, w, P) != ST_OK) return llp::NLEI_FAILURE(run, g);
     if (it != 1 && llp::CLOSED(p, w.Y, N, tol)) break;
@@ -78,12 +81,13 @@ int LLP_GROUP(RUN& run, PILE_WORK& w, int g, double yt, double theta, double P, 
   // Results along the pile.
   const double force = llp::RESULTS(p, w.Y, w.ESOIL, N, h);
   const bool combination = w.CONTROL.COMBINATION != 0;
+  const NODE_SECTIONS& sections = llp::SECTIONS_AT_NODES(s, w);
   for (int m = 0; m <= N; ++m) {
     const int e = NODE(m);
     const double x = w.X[e];
-    const double I = SECTION_VALUE(s, w.property, w.vert, x, XS_IZ);
-    const double A = SECTION_VALUE(s, w.property, w.vert, x, XS_AREA);
-    const double c = llp::FIBRE_DEPTH(s, w, x, 0);
+    const double I = sections.IZ[e];
+    const double A = sections.AREA[e];
+    const double c = sections.FIBRE_Y[e];
     const double bending = I > 0.0 ? std::fabs(p.BMOM[e]) * c / (2.0 * I) : 0.0;
     const double axial = A > 0.0 ? std::fabs(p.PX[e]) / A : 0.0;
     p.STRESS[e] = bending + axial;

@@ -686,7 +686,21 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
 // and depth factors the node kept. Returns false, having changed nothing
 // do_node would not set again, when the node was not kept by the walk
 // before (the walk then no longer replays).
-bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc) {
+//
+// The values a node leaves (PY_PREP_AFTER) are all of layer k, and every
+// node of the layer overwrites all of them, so a run of replayed nodes
+// leaves only the last one's: *pending holds it until a node needs the
+// carried values as they stand (a node that is prepared, a node at the
+// ground line) or the layer ends, where flush_pending applies it. The
+// spring itself reads only the threshold, taken from the node's own values.
+void flush_pending(RUN& run, PILE_WORK& w, int k, const PY_PREP_AFTER*& pending) {
+  if (!pending) return;
+  apply_after(run, w, k, *pending);
+  pending = nullptr;
+}
+
+bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
+                 const PY_PREP_AFTER*& pending) {
   STORE& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
@@ -708,12 +722,16 @@ bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_
   PY_FACTORS f = gf;
   f.PD = e.key.fPD;
   f.YD = e.key.fYD;
+  double threshold;
   if (at_ground) {
+    flush_pending(run, w, k, pending);
     const GROUND_NODE_STATE kept = keep_state(run, w, k);
     apply_after(run, w, k, e.after);
     restore_state(run, w, k, kept);
+    threshold = PY_CARRIED(run, w).SMALL_DEFLECTION;
   } else {
-    apply_after(run, w, k, e.after);
+    pending = &e.after;
+    threshold = e.after.small_deflection;
   }
   const PY_CURVE& c = e.curve;
   const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
@@ -723,7 +741,7 @@ bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_
     if (!moving) y = std::fabs(w.DEFL[NODE(m)]) / f.Y;
     if (y == 0.0) y = c.yfirst;
   }
-  const SPRING r = convert(c, y, f, PY_CARRIED(run, w).SMALL_DEFLECTION);
+  const SPRING r = convert(c, y, f, threshold);
   w.ESOIL[NODE(m)] = r.E;
   w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
   w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
@@ -763,11 +781,15 @@ int do_layer(RUN& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
     }
   }
   if (cap_tabulated) return ST_OK;
+  const PY_PREP_AFTER* pending = nullptr;
   for (int j = nf; j <= nl && j <= w.N + 1; ++j) {
-    if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && replay_node(run, w, k, j, f, *kept_curves)) continue;
+    if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && replay_node(run, w, k, j, f, *kept_curves, pending))
+      continue;
+    flush_pending(run, w, k, pending);
     const int st = do_node(run, w, k, model, j, false, f, kept_curves);
     if (st != ST_OK) return st;
   }
+  flush_pending(run, w, k, pending);
   return ST_OK;
 }
 

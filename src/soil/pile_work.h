@@ -13,6 +13,7 @@
 #include <array>
 
 #include "base/limits.h"
+#include "input/pile_data.h"
 #include "soil/py_state.h"
 
 namespace kestra {
@@ -42,6 +43,14 @@ struct LLP_PLANE {
   NODE_VALUES YPREV{};       // deflections of the previous iteration, nodes 0..N
   NODE_VALUES DLOAD{};       // distributed load alone (WLOAD without soil movement)
   NODE_VALUES CURVATURE{};   // |y''| of the last rigidity update (nonlinear EI)
+
+  // Coefficients of the difference equation that the soil springs leave
+  // alone (llp::PREPARE_ROWS): of y(m-1), of y(m) without k h^4, of y(m+1),
+  // and the right side w h^4. Valid until EI, PX or WLOAD change.
+  NODE_VALUES ROW_B{};
+  NODE_VALUES ROW_C{};
+  NODE_VALUES ROW_D{};
+  NODE_VALUES ROW_F{};
 };
 
 // Controls of the current load case or combination that the lateral
@@ -54,6 +63,27 @@ struct LLP_CONTROL {
   int COMBINATION = 0;       // 1 while load combinations are analysed (capacity ratios recorded)
   double BENDING_RF = 0.0;   // bending resistance factor of the combination
   double SHEAR_RF = 0.0;     // shear resistance factor of the combination
+};
+
+// Section values at the nodes of the pile laid out in a PILE_WORK, read
+// once per pile instead of once per solution (llp::SECTIONS_AT_NODES):
+// valid while the property, the head value, the node coordinates and the
+// property's record are those they were read from. Entries NODE(0..N).
+struct NODE_SECTIONS {
+  bool valid = false;
+  int property = 0;
+  int N = -1;
+  double vert = 0.0;
+  NODE_VALUES X{};
+  PILE_PROPERTY PROPERTY{};   // byte copy of the record they were read from
+  NODE_VALUES EI_Y{};         // EI for bending in x-y (Iz) and in x-z (Iy)
+  NODE_VALUES EI_Z{};
+  NODE_VALUES IZ{};
+  NODE_VALUES IY{};
+  NODE_VALUES AREA{};
+  NODE_VALUES FIBRE_Y{};      // extreme-fibre dimension, bending in x-y and x-z
+  NODE_VALUES FIBRE_Z{};
+  std::array<int, NODE_ARRAY + 1> TYPE{};  // cross-section type
 };
 
 struct PILE_WORK {
@@ -127,6 +157,10 @@ struct PILE_WORK {
   // here (its evaluation then writes nothing of the store), the store's when
   // null. A copy of the work for the output does not keep it.
   PY_RUNNING* RUNNING = nullptr;
+
+  // Section values at the nodes, kept between solutions of the same pile
+  // (a cache: reading it through llp::SECTIONS_AT_NODES refreshes it).
+  mutable NODE_SECTIONS SECTIONS;
 };
 
 }  // namespace kestra

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/kinematics.h"
 #include "soil/pile_work.h"
 
 namespace kestra {
@@ -39,8 +40,8 @@ inline RELATIVE_DEFLECTION RELATIVE_TO_SOIL(const PILE_WORK& w, int e, bool movi
   }
   const double sy = w.SOIL_MOVE_Y[e], sz = w.SOIL_MOVE_Z[e];
   const double dy = w.DEFL_Y[e] - sy, dz = w.DEFL_Z[e] - sz;
-  r.y = std::hypot(dy, dz);
-  r.s = std::hypot(sy, sz);
+  r.y = VECTOR_LENGTH(dy, dz);
+  r.s = VECTOR_LENGTH(sy, sz);
   const bool beyond = r.s > 0.0 ? dy * sy + dz * sz > 0.0 : r.y > 0.0;
   r.sign = beyond ? -1.0 : 1.0;
   return r;
