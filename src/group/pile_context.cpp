@@ -142,6 +142,10 @@ int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F)
 
 int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, MAT6& K) {
   const VEC6 u = u_in;
+  if (run.pile_tangent == TANGENT_CONSISTENT) {
+    int status = ST_OK;
+    if (PILE_CONSISTENT_STIFFNESS(run, ctx, i, u, K, status)) return status;
+  }
   VEC6 step;
   STIFFNESS_STEPS(run, step);
   K = MAT6{};
