@@ -90,6 +90,9 @@ int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, M
 // that the cap iteration widened): the caller then takes differences.
 // status receives the status of the solution.
 bool PILE_CONSISTENT_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K, int& status);
+// The same stiffness from the state the last evaluation on ctx left (pile
+// i, solved without failure), without solving the pile again.
+bool PILE_TANGENT_AT_STATE(RUN& run, PILE_CONTEXT& ctx, int i, MAT6& K);
 
 // Axial head force and torque of pile i on a context (see AXIAL_HEAD_FORCE
 // and TORSION_HEAD_MOMENT of group/pile_head.h).

@@ -44,7 +44,6 @@ bool PILE_CONSISTENT_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u
   // corrections: that is the difference tangent's to give.
   for (int k = 1; k <= 6; ++k)
     if (s.an.TANGENT_STEP[k] > 0.0) return false;
-  if (!ctx.tangent) ctx.tangent.reset(new LLP_TANGENT_WORK());
 
   // The pile solved at u; its state is the one linearised.
   VEC6 F;
@@ -52,7 +51,16 @@ bool PILE_CONSISTENT_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u
   // A failed solution has no state to linearise: the differences run it
   // again and report as they always do.
   if (status != ST_OK) return false;
+  return PILE_TANGENT_AT_STATE(run, ctx, i, K);
+}
 
+bool PILE_TANGENT_AT_STATE(RUN& run, PILE_CONTEXT& ctx, int i, MAT6& K) {
+  K = MAT6{};
+  const STORE& s = run.store;
+  for (int k = 1; k <= 6; ++k)
+    if (s.an.TANGENT_STEP[k] > 0.0) return false;
+  if (ctx.last_pile != i) return false;
+  if (!ctx.tangent) ctx.tangent.reset(new LLP_TANGENT_WORK());
   VEC6 step;
   STIFFNESS_STEPS(run, step);
   PILE_WORK& w = ctx.work;
