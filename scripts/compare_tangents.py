@@ -95,8 +95,10 @@ def main():
             all_ok = False
             continue
         if d is None:
-            print(f"| {stem} | (no results, exit {rc_d}) | | | | | |")
+            print(f"| {stem} | (no results file, exit {rc_d} / {rc_c}) | | | | | |")
             continue
+        if not d["analyses"] and not c["analyses"]:
+            print(f"| {stem} | (no analysis, exit {rc_d} / {rc_c}) | | | | | |")
         for x, y in zip(d["analyses"], c["analyses"]):
             label = f"{x['kind']} {x['number']}"
             du, df = compare_analysis(x, y)
