@@ -331,7 +331,12 @@ TEST(PileTangent, DecksReachTheSameAnswersBothWays) {
     ASSERT_EQ(diff.status, 0) << kestra_test::read_file(diff.dir / "r.run");
     ASSERT_EQ(cons.status, 0) << kestra_test::read_file(cons.dir / "r.run");
     // The outcome of every analysis (completed, or stopped at a fraction).
-    EXPECT_EQ(kestra_test::read_file(diff.dir / "r.cas"), kestra_test::read_file(cons.dir / "r.cas"));
+    const std::string outcomes = kestra_test::read_file(cons.dir / "r.cas");
+    EXPECT_EQ(kestra_test::read_file(diff.dir / "r.cas"), outcomes);
+    // The deck at its capacity does stop short of the combination's load.
+    if (d.name == "near_capacity") {
+      EXPECT_NE(outcomes.find("SOLUTION AT    93.75 % OF THE TOTAL LOAD"), std::string::npos) << outcomes;
+    }
     expect_same_heads(diff.dir, cons.dir, 1e-4);
     // The walks down the generated p-y curves: one solution of each pile
     // per cap iteration and two walks for its tangent, against thirteen
@@ -344,8 +349,4 @@ TEST(PileTangent, DecksReachTheSameAnswersBothWays) {
       EXPECT_EQ(solved_c, solved_d);
     }
   }
-  // The deck at its capacity does stop short of the combination's load.
-  const DECK_RUN cap = run_deck("pile_tangent_capacity_check", pier_near_capacity(), "consistent");
-  EXPECT_NE(kestra_test::read_file(cap.dir / "r.cas").find("SOLUTION AT    93.75 % OF THE TOTAL LOAD"), std::string::npos)
-      << kestra_test::read_file(cap.dir / "r.cas");
 }
