@@ -344,7 +344,9 @@ TEST(PileTangent, DecksReachTheSameAnswersBothWays) {
     const long long solved_d = PY_COUNTS_TOTAL(diff.run->py_curves).calls;
     const long long solved_c = PY_COUNTS_TOTAL(cons.run->py_curves).calls;
     if (diff.run->store.ctl.ANALYSIS_TYPE == 3) {
-      if (solved_d > 0) EXPECT_LT(solved_c, solved_d);
+      if (solved_d > 0) {
+        EXPECT_LT(solved_c, solved_d);
+      }
     } else {
       EXPECT_EQ(solved_c, solved_d);
     }
