@@ -174,7 +174,7 @@ AFFINE combine(const double C[2], const M2& P, const AFFINE& u, const M2& Q, con
 // substitutes back into t.y.D and t.z.D. False on a tip closure that
 // cannot be solved.
 bool unit_case(LLP_TANGENT_WORK& t, int b, int dof, int N, double h) {
-  NODE_VALUES &CY = t.y.LOAD, &CZ = t.z.LOAD;  // the C terms of the recursion
+  NODE_VALUES &CY = t.y.C, &CZ = t.z.C;
   CY.fill(0.0);
   CZ.fill(0.0);
   LLP_TANGENT_PLANE& driven = b == 0 ? t.y : t.z;

@@ -36,7 +36,7 @@ using LLP_BLOCKS = std::array<LLP_BLOCK, NODE_ARRAY + 1>;
 // unit case last solved.
 struct LLP_TANGENT_PLANE {
   LLP_PLANE plane;
-  NODE_VALUES LOAD{};              // the constant terms of the recursion
+  NODE_VALUES C{};                 // the constant terms C(m) of the recursion
   NODE_VALUES D{};                 // deflections of the unit case
   double top[2] = {0.0, 0.0}, head[2] = {0.0, 0.0};
 };
