@@ -536,7 +536,9 @@ int PILES_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& Kcap) {
   // carried values the store holds now are those the first pile was seeded
   // with), so their tangents, carried values and files stand as they are.
   const int n = run.store.piles.NPILES;
-  const bool ready = pool.tangent_ready && n >= 1 && static_cast<int>(pool.slot.size()) > n &&
+  bool widened = false;
+  for (int k = 1; k <= 6; ++k) widened = widened || run.store.an.TANGENT_STEP[k] > 0.0;
+  const bool ready = pool.tangent_ready && !widened && n >= 1 && static_cast<int>(pool.slot.size()) > n &&
                      std::memcmp(&pool.tangent_U, &U, sizeof U) == 0 &&
                      SAME_CARRY(run.store.py, pool.slot[1].seed) && same_bits(run.store.rw.PI, pool.slot[1].seed_pi);
   pool.tangent_ready = false;
