@@ -1,6 +1,6 @@
 // kestra: the command-line front end of the engine.
 //
-//   kestra run DECK [--out DIR] [--no-plots] [--threads N]
+//   kestra run DECK [--out DIR] [--no-plots] [--threads N] [--tangent KIND]
 //                                              analyse a deck; the run files go to DIR
 //   kestra check DECK                          read and echo a deck without analysing it
 //   kestra plot RESULTS.json [--out DIR]       figures and browser report of a run
@@ -40,7 +40,7 @@ namespace {
 constexpr const char* VERSION = "0.1.0";
 
 constexpr const char* USAGE =
-    "usage: kestra run DECK [--out DIR] [--no-plots] [--threads N]\n"
+    "usage: kestra run DECK [--out DIR] [--no-plots] [--threads N] [--tangent KIND]\n"
     "                                                  analyse the input deck DECK\n"
     "       kestra check DECK                          read the deck and print its echo, without analysing it\n"
     "       kestra plot RESULTS.json [--out DIR]       SVG figures and HTML report of a run\n"
@@ -62,6 +62,12 @@ constexpr const char* USAGE =
     "--threads N solves the piles of the run on N threads (1: none; default: the\n"
     "KESTRA_THREADS environment variable, else one per processor core); the files\n"
     "of the run are the same for any N. N is a whole number from 1 to 256.\n"
+    "--tangent KIND chooses how the 3D cap iteration takes each pile's head\n"
+    "stiffness: \"differences\" (the default, twelve extra pile solutions per pile\n"
+    "and iteration) or \"consistent\" (the pile's linearised system at its solved\n"
+    "state, one extra solution); the default comes from the KESTRA_TANGENT\n"
+    "environment variable. Both converge to the same answers within the run's\n"
+    "tolerances; the iteration counts and the last digits differ.\n"
     "kestra check exits with 0 when the deck is sound, or with the status code of its\n"
     "first fault (the message names the section, record and field).\n";
 
@@ -306,6 +312,9 @@ bool valid_threads(const std::string& t) {
   return n >= 1 && n <= 256;
 }
 
+// A tangent of --tangent or KESTRA_TANGENT.
+bool valid_tangent(const std::string& t) { return t == "differences" || t == "consistent"; }
+
 int cmd_run(const std::string& deck_arg, const std::string& out_arg, bool plots) {
   std::error_code ec;
   const fs::path deck = fs::absolute(deck_arg, ec);
@@ -422,7 +431,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "run") {
-    std::string deck, out, threads;
+    std::string deck, out, threads, tangent;
     bool plots = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--out" && i + 1 < args.size()) {
@@ -434,6 +443,13 @@ int main(int argc, char** argv) {
           return 2;
         }
         threads = args[++i];
+      } else if (args[i] == "--tangent") {
+        if (i + 1 >= args.size() || !valid_tangent(args[i + 1])) {
+          std::cerr << "kestra: --tangent needs \"differences\" or \"consistent\""
+                    << (i + 1 < args.size() ? ", not \"" + args[i + 1] + "\"" : std::string()) << "\n";
+          return 2;
+        }
+        tangent = args[++i];
       } else if (args[i] == "--no-plots") {
         plots = false;
       } else if (deck.empty() && !args[i].empty() && args[i][0] != '-') {
@@ -452,6 +468,12 @@ int main(int argc, char** argv) {
       ::setenv("KESTRA_THREADS", threads.c_str(), 1);
     } else if (const char* env = std::getenv("KESTRA_THREADS"); env != nullptr && *env != '\0' && !valid_threads(env)) {
       std::cerr << "kestra: KESTRA_THREADS must be a whole number from 1 to 256, not \"" << env << "\"\n";
+      return 2;
+    }
+    if (!tangent.empty()) {
+      ::setenv("KESTRA_TANGENT", tangent.c_str(), 1);
+    } else if (const char* env = std::getenv("KESTRA_TANGENT"); env != nullptr && *env != '\0' && !valid_tangent(env)) {
+      std::cerr << "kestra: KESTRA_TANGENT must be \"differences\" or \"consistent\", not \"" << env << "\"\n";
       return 2;
     }
     return cmd_run(deck, out, plots);

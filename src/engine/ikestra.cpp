@@ -398,6 +398,7 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   // large model, for one) leaves the run without its message and closing.
   try {
     st = SET_PILE_THREADS(run);
+    if (st == ST_OK) st = SET_PILE_TANGENT(run);
     if (st == ST_OK) st = READ_INPUT(run);
     if (st == ST_OK) {
       run.results.input_read = true;

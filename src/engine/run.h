@@ -28,6 +28,10 @@ struct RUN : private RUN_STORE_OWNER, RUN_INPUT {
   // from KESTRA_THREADS or the processor count; 0 or 1: no thread).
   std::shared_ptr<PILE_POOL> pile_pool;
   int pile_threads = 0;
+  // How the cap tangent takes each pile's head stiffness (the entry point
+  // sets it from KESTRA_TANGENT): 0 central differences of the pile
+  // solutions, 1 the pile's linearised system (group/pile_context.h).
+  int pile_tangent = 0;
   // The prepared p-y curves of every pile group and the p-y work counters
   // (outside the store: a pile evaluation on a pile context writes none of
   // the store, only the slot of its own group here).

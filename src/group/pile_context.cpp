@@ -142,6 +142,10 @@ int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F)
 
 int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, MAT6& K) {
   const VEC6 u = u_in;
+  if (run.pile_tangent == TANGENT_CONSISTENT) {
+    int status = ST_OK;
+    if (PILE_CONSISTENT_STIFFNESS(run, ctx, i, u, K, status)) return status;
+  }
   VEC6 step;
   STIFFNESS_STEPS(run, step);
   K = MAT6{};
@@ -203,7 +207,8 @@ enum PHASE_KIND { PHASE_RESISTANCE, PHASE_STIFFNESS };
 // What one pile's solutions of a phase left.
 struct PILE_SLOT {
   VEC6 F{};                  // A_i F_i (resistance)
-  MAT6 K{};                  // A_i K_i B_i (stiffness)
+  MAT6 K{};                  // A_i K_i B_i (stiffness; with the consistent tangent, also of a resistance phase)
+  bool has_K = false;        // a resistance phase left the pile's consistent tangent in K
   int status = ST_OK;
   int ctx = 0;               // the context that ran it
   MESSAGE_SEGMENT seg;
@@ -233,6 +238,11 @@ struct PILE_POOL {
 
   int threads = 1;
   long side_by_side = 0, reruns = 0;
+  // With the consistent tangent: the last resistance phase left every
+  // pile's tangent at tangent_U, for a stiffness phase at the same
+  // displacement and the same seed to take.
+  bool tangent_ready = false;
+  VEC6 tangent_U{};
   std::vector<std::unique_ptr<PILE_CONTEXT>> ctx;  // one per thread; ctx[0] is the calling thread's
   std::vector<PILE_SLOT> slot;                     // 1..NPILES
   // The carried values each pile left the last time its solutions ran: the
@@ -309,6 +319,15 @@ void run_pile(PILE_POOL& pool, int k, int i) {
       VEC6 F;
       sl.status = PILE_EVALUATE(run, ctx, i, u, F);
       MAT6_MUL(t.A, F, sl.F);
+      // The consistent tangent of the state just solved, for the stiffness
+      // phase that follows at the same displacement.
+      sl.has_K = false;
+      MAT6 Ki, KB;
+      if (sl.status == ST_OK && run.pile_tangent == TANGENT_CONSISTENT && PILE_TANGENT_AT_STATE(run, ctx, i, Ki)) {
+        MAT6_MUL(Ki, t.B, KB);
+        MAT6_MUL(t.A, KB, sl.K);
+        sl.has_K = true;
+      }
     } else {
       MAT6 Ki, KB;
       sl.status = PILE_EVALUATE_STIFFNESS(run, ctx, i, u, Ki);
@@ -501,12 +520,36 @@ int PILES_RESISTANCE(RUN& run, const VEC6& U_in, VEC6& R) {
     for (int k = 1; k <= 6; ++k) sum[k] += sl.F[k];
   }
   R = sum;
+  pool.tangent_ready = run.pile_tangent == TANGENT_CONSISTENT && st == ST_OK && copied == ST_OK &&
+                       last == run.store.piles.NPILES;
+  for (int i = 1; pool.tangent_ready && i <= last; ++i)
+    if (!pool.slot[static_cast<std::size_t>(i)].has_K) pool.tangent_ready = false;
+  pool.tangent_U = U;
   return st != ST_OK ? st : copied;
 }
 
 int PILES_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& Kcap) {
   const VEC6 U = U_in;
   PILE_POOL& pool = PILE_POOL_OF(run);
+  // The consistent tangents the resistance phase just took at U: the piles
+  // would be solved again from the same seeds to the same states (the
+  // carried values the store holds now are those the first pile was seeded
+  // with), so their tangents, carried values and files stand as they are.
+  const int n = run.store.piles.NPILES;
+  bool widened = false;
+  for (int k = 1; k <= 6; ++k) widened = widened || run.store.an.TANGENT_STEP[k] > 0.0;
+  const bool ready = pool.tangent_ready && !widened && n >= 1 && static_cast<int>(pool.slot.size()) > n &&
+                     std::memcmp(&pool.tangent_U, &U, sizeof U) == 0 &&
+                     SAME_CARRY(run.store.py, pool.slot[1].seed) && same_bits(run.store.rw.PI, pool.slot[1].seed_pi);
+  pool.tangent_ready = false;
+  if (ready) {
+    MAT6 sum{};
+    for (int i = 1; i <= n; ++i)
+      for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 6; ++c) sum[r][c] += pool.slot[static_cast<std::size_t>(i)].K[r][c];
+    Kcap = sum;
+    return ST_OK;
+  }
   const int last = run_phase(run, pool, PHASE_STIFFNESS, U);
   const int copied = apply_phase(run, pool, last);
   MAT6 sum{};

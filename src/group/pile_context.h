@@ -31,6 +31,12 @@ struct PILE_TRANSFORMS {
 // The transformations of pile i (1 .. NPILES + 1) from the pile data alone.
 void PILE_KINEMATICS(const PILE_DATA& p, int i, PILE_TRANSFORMS& t);
 
+// Scratch of the linearised pile solution (pile/llp_tangent.h).
+struct LLP_TANGENT_WORK;
+struct LLP_TANGENT_WORK_DELETE {
+  void operator()(LLP_TANGENT_WORK* p) const;
+};
+
 struct PILE_CONTEXT {
   // A context with working arrays of its own, or on the working arrays
   // given (the run's main context works on STORE::an.work, which the output
@@ -57,6 +63,8 @@ struct PILE_CONTEXT {
   // the pile's axes (axial, lateral y, lateral z, torque, moments).
   VEC6 LOCAL_DISP{}, HEAD_FORCE{};
   int last_pile = 0;         // the pile of the last evaluation
+  // Scratch of the consistent tangent, made on its first use.
+  std::unique_ptr<LLP_TANGENT_WORK, LLP_TANGENT_WORK_DELETE> tangent;
 };
 
 // Seeds a context for an evaluation of pile i: the carried p-y values and
@@ -73,6 +81,19 @@ int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, VEC6& F);
 // evaluations; the matrix is built from all of them whatever their status.
 int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K);
 
+// The head stiffness of pile i at u from its linearised solution: the pile
+// is solved once at u on ctx, and the stiffness taken from that state (the
+// lateral part from its factored beam-column systems, pile/llp_tangent.h;
+// the axial and torsional parts from the slopes of its head curves). False
+// when the tangent cannot be formed that way (a failed solution, a pivot
+// that is not positive, a value that is not finite, or difference steps
+// that the cap iteration widened): the caller then takes differences.
+// status receives the status of the solution.
+bool PILE_CONSISTENT_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K, int& status);
+// The same stiffness from the state the last evaluation on ctx left (pile
+// i, solved without failure), without solving the pile again.
+bool PILE_TANGENT_AT_STATE(RUN& run, PILE_CONTEXT& ctx, int i, MAT6& K);
+
 // Axial head force and torque of pile i on a context (see AXIAL_HEAD_FORCE
 // and TORSION_HEAD_MOMENT of group/pile_head.h).
 double AXIAL_HEAD_FORCE(RUN& run, PILE_CONTEXT& ctx, int i, double a, int& status);
@@ -87,6 +108,17 @@ bool PARSE_PILE_THREADS(const char* text, int& threads, std::string& why);
 // The thread count of a run from the environment, kept in the run; a bad
 // KESTRA_THREADS ends the run with a message and ST_BAD_OPTION.
 int SET_PILE_THREADS(RUN& run);
+
+// How the pile head stiffness of the cap tangent is taken: KESTRA_TANGENT
+// "differences" (the default: central differences of the pile solutions)
+// or "consistent" (each pile's linearised system at its solved state).
+enum PILE_TANGENT_KIND : int { TANGENT_DIFFERENCES = 0, TANGENT_CONSISTENT = 1 };
+// Parses a KESTRA_TANGENT value (null or empty: the default). Returns false
+// with the reason for any other word.
+bool PARSE_PILE_TANGENT(const char* text, int& kind, std::string& why);
+// The tangent of a run from the environment, kept in the run; a bad
+// KESTRA_TANGENT ends the run with a message and ST_BAD_OPTION.
+int SET_PILE_TANGENT(RUN& run);
 
 // The contexts and threads of a run, made on first use (one thread: no
 // thread is started).

@@ -156,6 +156,23 @@ double TORSION_HEAD_MOMENT_ON(RUN& run, int& n_torsion, int i, double t) {
   return T;
 }
 
+void HEAD_CURVE_SLOPES(const STORE& s, int i, double a, double da, double t, double dt, double& ka, double& kt) {
+  ka = kt = 0.0;
+  double up = 0.0, dn = 0.0;
+  if (da > 0.0) {
+    const CURVE_VIEW c = ls_curve(s, i);
+    lookup(c, a + da, up);
+    lookup(c, a - da, dn);
+    ka = (up - dn) * 0.5 / da;
+  }
+  if (dt > 0.0) {
+    const CURVE_VIEW c = tr_curve(s, i);
+    lookup(c, t + dt, up);
+    lookup(c, t - dt, dn);
+    kt = (up - dn) * 0.5 / dt;
+  }
+}
+
 double AXIAL_HEAD_FORCE(RUN& run, int i, double a, int& status) {
   ANALYSIS& an = run.store.an;
   return AXIAL_HEAD_FORCE_ON(run, an.work, an.N_FAIL_BEARING, an.N_FAIL_PULLOUT, i, a, status);

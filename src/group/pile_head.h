@@ -46,6 +46,13 @@ double AXIAL_HEAD_FORCE_ON(RUN& run, PILE_WORK& w, int& n_bearing, int& n_pullou
                           int& status);
 double TORSION_HEAD_MOMENT_ON(RUN& run, int& n_torsion, int i, double t);
 
+// Slopes of pile i's load-settlement curve at the axial displacement a and
+// of its torque-rotation curve at the twist t, as central differences over
+// da and dt of the curves alone (no axial solution, no warning; a point
+// beyond a curve carries nothing, as in AXIAL_HEAD_FORCE). A step that is
+// not positive gives a zero slope.
+void HEAD_CURVE_SLOPES(const STORE& s, int i, double a, double da, double t, double dt, double& ka, double& kt);
+
 // Force vector F (global axes, at the head) that pile i exerts on the cap at
 // the head displacement u (global axes). Returns the status: nonzero when
 // the node layout or the lateral solution failed (F is zero then). The

@@ -10,6 +10,10 @@ execute_process(COMMAND ${KESTRA} --version RESULT_VARIABLE rc OUTPUT_VARIABLE o
 if(NOT rc EQUAL 0 OR NOT out MATCHES "kestra")
   message(FATAL_ERROR "--version failed: ${rc} ${out}")
 endif()
+execute_process(COMMAND ${KESTRA} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "--tangent KIND" OR NOT out MATCHES "KESTRA_TANGENT")
+  message(FATAL_ERROR "--help does not describe --tangent: ${rc} ${out}")
+endif()
 execute_process(COMMAND ${KESTRA} ikestra 21 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "ikestra 21: expected 1, got ${rc}")
@@ -113,6 +117,32 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRA_THREADS=x2 ${KESTRA} run 
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "KESTRA_THREADS must be a whole number from 1 to 256, not \"x2\"")
   message(FATAL_ERROR "kestra run with KESTRA_THREADS=x2: expected status 2 and the message, got ${rc}\n${err}")
+endif()
+# --tangent KIND: a word other than differences or consistent (or a bad
+# KESTRA_TANGENT without the option) is refused with a message and status 2
+# before anything is written; a good one runs.
+foreach(bad Consistent exact "")
+  execute_process(COMMAND ${KESTRA} run ${deck} --out ${WORK}/tangent_bad --tangent "${bad}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "--tangent needs \"differences\" or \"consistent\"" OR EXISTS ${WORK}/tangent_bad)
+    message(FATAL_ERROR "kestra run --tangent '${bad}': expected status 2 and the message, got ${rc}\n${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${KESTRA} run ${deck} --out ${WORK}/tangent_bad --tangent
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "--tangent needs")
+  message(FATAL_ERROR "kestra run --tangent without a word: expected status 2, got ${rc}\n${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRA_TANGENT=newton ${KESTRA} run ${deck} --out ${WORK}/tangent_bad
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "KESTRA_TANGENT must be \"differences\" or \"consistent\", not \"newton\""
+   OR EXISTS ${WORK}/tangent_bad)
+  message(FATAL_ERROR "kestra run with KESTRA_TANGENT=newton: expected status 2 and the message, got ${rc}\n${err}")
+endif()
+execute_process(COMMAND ${KESTRA} run ${deck} --out ${WORK}/tangent_consistent --no-plots --tangent consistent
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "completed, 100.00 % of the load")
+  message(FATAL_ERROR "kestra run --tangent consistent: status ${rc}\n${out}\n${err}")
 endif()
 foreach(deck ${decks})
   get_filename_component(stem ${deck} NAME_WE)

@@ -248,6 +248,30 @@ TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
   }
 }
 
+// With the consistent tangent (whose stiffness phase takes the tangents the
+// resistance phase left), the pier and the deck of 40 piles give the same
+// bytes in every file on one and two threads.
+TEST(PileThreads, ConsistentTangentSameFilesForOneAndTwoThreads) {
+  const ENV_SCOPE tangent("KESTRA_TANGENT", "consistent");
+  struct DECK {
+    std::string name, text;
+  };
+  const DECK decks[] = {{"pier3d", kestra_test::read_file(kestra_test::source_path("examples/pier3d.dat"))},
+                        {"many_piles", many_pile_deck(5, 8)}};
+  for (const DECK& d : decks) {
+    SCOPED_TRACE(d.name);
+    const DECK_RUN one = run_deck("pile_threads_consistent_" + d.name + "_1", d.text, "1");
+    ASSERT_EQ(one.status, 0) << kestra_test::read_file(one.dir / "r.run");
+    EXPECT_EQ(one.run->pile_tangent, TANGENT_CONSISTENT);
+    const DECK_RUN two = run_deck("pile_threads_consistent_" + d.name + "_2", d.text, "2");
+    EXPECT_EQ(two.status, 0);
+    expect_same_files(one.dir, two.dir);
+    if (d.name == "many_piles") {
+      EXPECT_GT(PILE_POOL_COUNTS_OF(*two.run).side_by_side, 0);
+    }
+  }
+}
+
 // Two piles' evaluations interleaved on two contexts give what each gives on
 // a fresh context of its own, to the bit.
 TEST(PileContext, InterleavedEvaluationsOnTwoContextsMatchFreshOnes) {
