@@ -12,11 +12,11 @@
 #include "output/pile_results.h"
 #include "output/row_results_2d.h"
 #include "output/summary_tables.h"
-#include "engine/run.h"
+#include "output/run_output.h"
 
 namespace kestra {
 
-void ENVELOPE_RESET(RUN& run) {
+void ENVELOPE_RESET(RUN_OUTPUT& run) {
   ENVELOPES& e = run.store.an.env;
   e.COUNT = 0;
   e.LOAD_MAX = e.LOAD_MIN = e.DISP_MAX = e.DISP_MIN = VEC6{};
@@ -26,7 +26,7 @@ void ENVELOPE_RESET(RUN& run) {
   e.TABLE.clear();
 }
 
-void ENVELOPE_CAP_UPDATE(RUN& run) {
+void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run) {
   ANALYSIS& an = run.store.an;
   ENVELOPES& e = an.env;
   const VEC6& L = run.store.loads.EQ_LOAD;
@@ -42,7 +42,7 @@ void ENVELOPE_CAP_UPDATE(RUN& run) {
 
 // The global head values come as arguments; the local ones and the head
 // stress are those the printing pass has just left in the store.
-void ENVELOPE_HEAD_UPDATE(RUN& run, int g, const VEC6& disp, const VEC6& force) {
+void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force) {
   ANALYSIS& an = run.store.an;
   ENVELOPES& e = an.env;
   if (g < 1 || g > MAX_PILES) return;
@@ -62,7 +62,7 @@ void ENVELOPE_HEAD_UPDATE(RUN& run, int g, const VEC6& disp, const VEC6& force) 
   e.HEAD_SEEN[g] = 1;
 }
 
-void ENVELOPE_TABLE_UPDATE(RUN& run, int g) {
+void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g) {
   ANALYSIS& an = run.store.an;
   ENVELOPES& e = an.env;
   if (g < 1 || g > MAX_PILES) return;
@@ -91,7 +91,7 @@ namespace {
 
 const char* envelope_name(int kind) { return kind == ENV_MINIMUM ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"; }
 
-void headings(RUN& run, int set, int kind) {
+void headings(RUN_OUTPUT& run, int set, int kind) {
   const bool cases = set == ENV_SET_CASES;
   const std::string digit(1, kind == ENV_MINIMUM ? '1' : '2');
   const char* name = envelope_name(kind);
@@ -110,7 +110,7 @@ void headings(RUN& run, int set, int kind) {
 }
 
 // The values of one head group in the three or six slots of the analysis.
-int head_slots(const RUN& run, int (&slot)[6]) {
+int head_slots(const RUN_OUTPUT& run, int (&slot)[6]) {
   if (run.store.ctl.ANALYSIS_TYPE == 3) {
     for (int k = 0; k < 6; ++k) slot[k] = k + 1;
     return 6;
@@ -166,7 +166,7 @@ void report_values(FILE* f, const double* v, int base, const int* slot, int n) {
 
 // The pile-top block of a 3D envelope in the report (2D envelopes print the
 // block of the 2D printing pass).
-void report_head(RUN& run, FILE* rep, int g, const double* v, const int* slot, int n) {
+void report_head(RUN_OUTPUT& run, FILE* rep, int g, const double* v, const int* slot, int n) {
   const LABELS& l = run.store.labels;
   const std::string L2(l.LENGTH_LABEL, 2), F3(l.FORCE_LABEL, 3);
   WRITE_F(rep, "(/,/,7X,'* PILE GROUP *',I6)", g);
@@ -196,7 +196,7 @@ void report_head(RUN& run, FILE* rep, int g, const double* v, const int* slot, i
 
 // Column extremes of an envelope table to the extreme-values scratch file,
 // in the four lines of a printing pass (the first node wins a tie).
-void column_extremes(RUN& run, FILE* ext, int g, const std::array<std::array<double, MAX_NODES>, RESULT_COLUMNS + 1>& T,
+void column_extremes(RUN_OUTPUT& run, FILE* ext, int g, const std::array<std::array<double, MAX_NODES>, RESULT_COLUMNS + 1>& T,
                      int N, double h) {
   if (!ext) return;
   double mn[RESULT_COLUMNS + 1], mx[RESULT_COLUMNS + 1], xmn[RESULT_COLUMNS + 1], xmx[RESULT_COLUMNS + 1];
@@ -234,7 +234,7 @@ void column_extremes(RUN& run, FILE* ext, int g, const std::array<std::array<dou
 
 }  // namespace
 
-void PRINT_ENVELOPE(RUN& run, int set, int kind) {
+void PRINT_ENVELOPE(RUN_OUTPUT& run, int set, int kind) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   const ENVELOPES& e = an.env;
@@ -349,7 +349,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   if (!empty) WRITE_SUMMARY_TABLES(run, select.data());
 }
 
-void PRINT_ENVELOPES(RUN& run, int set) {
+void PRINT_ENVELOPES(RUN_OUTPUT& run, int set) {
   PRINT_ENVELOPE(run, set, ENV_MINIMUM);
   PRINT_ENVELOPE(run, set, ENV_MAXIMUM);
 }

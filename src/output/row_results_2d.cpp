@@ -20,7 +20,7 @@ namespace {
 // A heading field of w characters, right-justified (cut at w).
 std::string field(const std::string& t, size_t w) { return t.size() >= w ? t.substr(0, w) : std::string(w - t.size(), ' ') + t; }
 
-void head_block_2d(RUN& run, FILE* f, const char* title, const char* const names[7], const VEC3& d,
+void head_block_2d(RUN_OUTPUT& run, FILE* f, const char* title, const char* const names[7], const VEC3& d,
                    const VEC3& F, double stress) {
   const LABELS& l = run.store.labels;
   const std::string L(l.LENGTH_LABEL, 2), Fo(l.FORCE_LABEL, 3);
@@ -52,11 +52,11 @@ void extreme_head_2d(FILE* f, int g, const VEC3& d, const VEC3& F, double stress
   WRITE_F(f, "(5X,I6,6X,1P,3(G12.5,2X),G12.5)", g, F[1], F[2], F[3], stress);
 }
 
-bool axial_fixed_2d(const RUN& run, int g) {
+bool axial_fixed_2d(const RUN_OUTPUT& run, int g) {
   return run.store.an.cur.AXIAL_VARIATION <= 0 || run.store.piles.LS_SET[g] >= 1;
 }
 
-void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
+void printing_pass_2d(RUN_OUTPUT& run, int g, const VEC3& u, const VEC3& f) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& pw = an.work;
@@ -139,7 +139,7 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
   WRITE_PILE_TABLES(run, g, false);
 }
 
-void stiffness_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
+void stiffness_pass_2d(RUN_OUTPUT& run, int g, const VEC3& u, const VEC3& f) {
   PILE_WORK& pw = run.store.an.work;
   if (FILE* t = run.files[F_PILE_STIFFNESS]) {
     WRITE_F(t, "('* PILE GROUP *',I6)", g);
@@ -164,7 +164,7 @@ void stiffness_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
 
 }  // namespace
 
-void WRITE_PILE_TOP_BLOCK_2D(RUN& run, FILE* rep, int g, const VEC3& gd, const VEC3& gf, const VEC3& ld,
+void WRITE_PILE_TOP_BLOCK_2D(RUN_OUTPUT& run, FILE* rep, int g, const VEC3& gd, const VEC3& gf, const VEC3& ld,
                              const VEC3& lf, double stress) {
   if (!rep) return;
   static const char* const G[7] = {"DISP.X,", "DISP.Y,", "SLOPE", "FOR.X,", "FOR.Y,", "BM,", "STRESS,"};
@@ -175,7 +175,7 @@ void WRITE_PILE_TOP_BLOCK_2D(RUN& run, FILE* rep, int g, const VEC3& gd, const V
   head_block_2d(run, rep, "THE PILE COORDINATE SYSTEM (LOCAL AXES)", L, ld, lf, stress);
 }
 
-void RECORD_ROW_2D(RUN& run, int g, const std::array<double, 4>& u, const std::array<double, 4>& f) {
+void RECORD_ROW_2D(RUN_OUTPUT& run, int g, const std::array<double, 4>& u, const std::array<double, 4>& f) {
   if (run.store.an.PASS_FLAG == 1)
     printing_pass_2d(run, g, u, f);
   else if (run.store.an.PASS_FLAG == 2)

@@ -59,7 +59,7 @@ struct SPRING_MODEL {
 };
 SPRING_MODEL model;
 
-int spring_reaction(RUN& run, const VEC3& U, VEC3& R) {
+int spring_reaction(RUN_GROUP& run, const VEC3& U, VEC3& R) {
   ++model.calls;
   STORE& s = run.store;
   R = VEC3{};
@@ -575,7 +575,7 @@ TEST_F(Cap2D, ResultsOfThePartialLoadWhenALaterStepIsAbandoned) {
 
 // The spring model, with row 1 pulled out of and row 2 pushed beyond their
 // load-settlement curve in every evaluation (pull-out recorded first).
-int failing_rows_reaction(RUN& run, const VEC3& U, VEC3& R) {
+int failing_rows_reaction(RUN_GROUP& run, const VEC3& U, VEC3& R) {
   int st;
   AXIAL_HEAD_FORCE_2D(run, 1, -5.0, st);
   AXIAL_HEAD_FORCE_2D(run, 2, 5.0, st);
