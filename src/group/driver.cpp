@@ -283,13 +283,13 @@ int RUN_DRIVER(RUN_GROUP& run) {
 
   // After the combinations.
   if (ld.COMB_ENVELOPE > 0 && ld.NCOMB > 0) print_envelopes(run, true);
-  // 19. The requested p-y curves (Table N).
+  // The requested p-y curves (Table N), with the loading of the last analysis.
   if (const int st = PY_REQUEST_OUTPUT(run); st != ST_OK) return failed(run, st);
-  // 20.
+  // The curve data file, when the control record asks for it.
   if (s.ctl.CURVE_FILE != 0) {
     if (const int st = CURVE_DATA_FILE(run); st != ST_OK) return failed(run, st);
   }
-  // 21. Phase and pass flags back to rest.
+  // The phase and pass flags back to rest.
   s.py.PY_PHASE = 0;
   an.PASS_FLAG = 0;
   an.IN_COMBINATIONS = 0;

@@ -96,7 +96,7 @@ std::string right(const std::string& t, std::size_t w) {
   return t.size() >= w ? t.substr(t.size() - w) : std::string(w - t.size(), ' ') + t;
 }
 
-// Step 8: the displacements and the flexibility columns of pass i.
+// The displacements and the flexibility columns of pass i.
 void pass_tables(RUN_GROUP& run, int i) {
   STORE& s = run.store;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
@@ -183,7 +183,7 @@ void pass_tables(RUN_GROUP& run, int i) {
   }
 }
 
-// Step 9: the stiffness matrix of every level from the flexibility columns.
+// The stiffness matrix of every level from the flexibility columns.
 void stiffness_matrices(RUN_GROUP& run) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
