@@ -17,7 +17,7 @@
 namespace kestra {
 
 void ENVELOPE_RESET(RUN_OUTPUT& run) {
-  ENVELOPES& e = run.store.an.env;
+  ENVELOPES& e = run.printed.env;
   e.COUNT = 0;
   e.LOAD_MAX = e.LOAD_MIN = e.DISP_MAX = e.DISP_MIN = VEC6{};
   for (auto& v : e.HEAD_MAX) v.fill(0.0);
@@ -28,7 +28,7 @@ void ENVELOPE_RESET(RUN_OUTPUT& run) {
 
 void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run) {
   ANALYSIS& an = run.store.an;
-  ENVELOPES& e = an.env;
+  ENVELOPES& e = run.printed.env;
   const VEC6& L = run.store.loads.EQ_LOAD;
   const bool first = e.COUNT == 0;
   for (int k = 1; k <= 6; ++k) {
@@ -41,19 +41,18 @@ void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run) {
 }
 
 // The global head values come as arguments; the local ones and the head
-// stress are those the printing pass has just left in the store.
+// stress are those the printing pass has just recorded.
 void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force) {
-  ANALYSIS& an = run.store.an;
-  ENVELOPES& e = an.env;
+  ENVELOPES& e = run.printed.env;
   if (g < 1 || g > MAX_PILES) return;
   std::array<double, HEAD_ENV_VALUES + 1> v{};
   for (int k = 1; k <= 6; ++k) {
     v[HEAD_ENV_GLOBAL_DISP + k] = disp[k];
     v[HEAD_ENV_GLOBAL_FORCE + k] = force[k];
-    v[HEAD_ENV_LOCAL_DISP + k] = an.HEAD_LOCAL_DISP[k];
-    v[HEAD_ENV_LOCAL_FORCE + k] = an.HEAD_LOCAL_FORCE[k];
+    v[HEAD_ENV_LOCAL_DISP + k] = run.printed.HEAD_LOCAL_DISP[k];
+    v[HEAD_ENV_LOCAL_FORCE + k] = run.printed.HEAD_LOCAL_FORCE[k];
   }
-  v[HEAD_ENV_STRESS] = an.HEAD_STRESS;
+  v[HEAD_ENV_STRESS] = run.printed.HEAD_STRESS;
   const bool first = e.HEAD_SEEN[g] == 0;
   for (int k = 1; k <= HEAD_ENV_VALUES; ++k) {
     e.HEAD_MAX[g][k] = first ? v[k] : std::max(e.HEAD_MAX[g][k], v[k]);
@@ -64,7 +63,7 @@ void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& 
 
 void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g) {
   ANALYSIS& an = run.store.an;
-  ENVELOPES& e = an.env;
+  ENVELOPES& e = run.printed.env;
   if (g < 1 || g > MAX_PILES) return;
   const std::size_t need = static_cast<std::size_t>(std::max(run.store.piles.NPILES, g)) + 1;
   if (e.TABLE.size() < need) e.TABLE.resize(need);
@@ -75,7 +74,7 @@ void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g) {
   // change, the envelope starts again at the new nodes.
   const bool restart = first || t.N != N;
   for (int k = 1; k <= RESULT_COLUMNS; ++k) {
-    const NODE_VALUES& col = an.RESULTS_TABLE[k];
+    const NODE_VALUES& col = run.printed.RESULTS_TABLE[k];
     for (int m = 0; m <= N; ++m) {
       const double v = col[NODE(m)];
       t.MAX[k][m] = restart ? v : std::max(t.MAX[k][m], v);
@@ -236,8 +235,7 @@ void column_extremes(RUN_OUTPUT& run, FILE* ext, int g, const std::array<std::ar
 
 void PRINT_ENVELOPE(RUN_OUTPUT& run, int set, int kind) {
   STORE& s = run.store;
-  ANALYSIS& an = s.an;
-  const ENVELOPES& e = an.env;
+  const ENVELOPES& e = run.printed.env;
   const LOAD_DATA& ld = s.loads;
   const bool cases = set == ENV_SET_CASES;
   const bool maximum = kind == ENV_MAXIMUM;

@@ -9,7 +9,7 @@
 
 namespace kestra {
 
-// Fills STORE::an.headings: two heading lines, the unit line of every
+// Fills RUN_OUTPUT::printed.headings: two heading lines, the unit line of every
 // column and the first-column fields of the report and the summary file.
 void SET_RESULT_HEADINGS(RUN_OUTPUT& run);
 

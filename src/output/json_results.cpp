@@ -316,7 +316,7 @@ struct PROFILE_COLUMN {
 // The profile arrays: name, unit, and the value at node m (entry e).
 double profile_value(const RUN_OUTPUT& run, int which, int e) {
   const ANALYSIS& an = run.store.an;
-  const auto& T = an.RESULTS_TABLE;
+  const auto& T = run.printed.RESULTS_TABLE;
   const PILE_WORK& pw = an.work;
   switch (which) {
     case 0: return T[2][e];                    // deflection_y
@@ -497,18 +497,18 @@ void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d) {
     }
   };
   double gd[6], gf[6], ld[6], lf[6];
-  pick(an.HEAD_GLOBAL_DISP, gd);
-  pick(an.HEAD_GLOBAL_FORCE, gf);
-  pick(an.HEAD_LOCAL_DISP, ld);
-  pick(an.HEAD_LOCAL_FORCE, lf);
+  pick(run.printed.HEAD_GLOBAL_DISP, gd);
+  pick(run.printed.HEAD_GLOBAL_FORCE, gf);
+  pick(run.printed.HEAD_LOCAL_DISP, ld);
+  pick(run.printed.HEAD_LOCAL_FORCE, lf);
   std::string o = r.piles > 0 ? ",\n{" : "\n{";
-  pile_head_members(o, r, g, gd, gf, ld, lf, n, an.HEAD_STRESS);
+  pile_head_members(o, r, g, gd, gf, ld, lf, n, run.printed.HEAD_STRESS);
   // CSV head row.
   if (r.csv_heads) {
     std::string c = std::to_string(g);
     for (const double* v : {gd, gf, ld, lf})
       for (int k = 0; k < n; ++k) csv_number(c, r, v[k]);
-    csv_number(c, r, an.HEAD_STRESS);
+    csv_number(c, r, run.printed.HEAD_STRESS);
     c += '\n';
     emit(r, r.csv_heads, heads_name(r), c);
   }
@@ -612,7 +612,7 @@ void RESULTS_ENVELOPE(RUN_OUTPUT& run, bool combinations, bool maximum) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled) return;
   const STORE& s = run.store;
-  const ENVELOPES& e = s.an.env;
+  const ENVELOPES& e = run.printed.env;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
   const int n = three_d ? 6 : 3;
   const int slot3[3] = {1, 2, 6};

@@ -37,8 +37,8 @@ void RESULTS_STEP(RUN_OUTPUT& run, double fraction, const double* load, const do
 void RESULTS_ANALYSIS(RUN_OUTPUT& run, int code, double fraction, const double* load, const double* disp, int n);
 
 // Pile (3D) or row (2D) g of the printing pass: its head values
-// (STORE::an.HEAD_*) and, when the table along the pile is printed, the
-// profile from STORE::an.RESULTS_TABLE and the working arrays.
+// (RUN_OUTPUT::printed.HEAD_*) and, when the table along the pile is printed, the
+// profile from RUN_OUTPUT::printed.RESULTS_TABLE and the working arrays.
 void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d);
 
 // A requested p-y curve (Table N): its node, then its points.
@@ -46,7 +46,7 @@ void RESULTS_PY_CURVE(RUN_OUTPUT& run, double depth, double depth_below_ground, 
 void RESULTS_PY_POINT(RUN_OUTPUT& run, double y, double p);
 
 // One envelope (minimum or maximum over the cases or the combinations) from
-// STORE::an.env.
+// RUN_OUTPUT::printed.env.
 void RESULTS_ENVELOPE(RUN_OUTPUT& run, bool combinations, bool maximum);
 
 // One level of the cap stiffness estimation of the load case in progress.

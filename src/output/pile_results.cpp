@@ -111,7 +111,7 @@ void along_pile(RUN_OUTPUT& run, int g, double P, bool three_d) {
   const bool movement = s.ctl.SOIL_MOVEMENT > 0;
   const bool combination = an.IN_COMBINATIONS != 0;
   const int prop = s.piles.PILE_PROP[g];
-  auto& T = an.RESULTS_TABLE;
+  auto& T = run.printed.RESULTS_TABLE;
   for (auto& col : T) col.fill(0.0);
   for (int m = 0; m <= N; ++m) {
     const int e = NODE(m);
@@ -215,11 +215,11 @@ void printing_pass(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force
   MAT6_MUL(an.C, w, gd);
   MAT6_MUL(an.C, head_force, gf);
   const double stress = pw.PLANE_Y.STRESS[NODE(0)];
-  an.HEAD_LOCAL_DISP = w;
-  an.HEAD_LOCAL_FORCE = head_force;
-  an.HEAD_GLOBAL_DISP = gd;
-  an.HEAD_GLOBAL_FORCE = gf;
-  an.HEAD_STRESS = stress;
+  run.printed.HEAD_LOCAL_DISP = w;
+  run.printed.HEAD_LOCAL_FORCE = head_force;
+  run.printed.HEAD_GLOBAL_DISP = gd;
+  run.printed.HEAD_GLOBAL_FORCE = gf;
+  run.printed.HEAD_STRESS = stress;
   if (FILE* t = run.files[F_RESULTS_TABLE]) {
     WRITE_F(t, "('* PILE GROUP *',I6)", g);
     WRITE_F(t, "('* PILE TOP DISP. AND REACT. GLOBAL')");
@@ -295,7 +295,7 @@ void WRITE_PILE_TABLES(RUN_OUTPUT& run, int g, bool three_d) {
   const double h = pw.h;
   FILE* rep = run.files[F_REPORT];
   FILE* ext = run.files[F_EXTREME_SCRATCH];
-  const auto& T = an.RESULTS_TABLE;
+  const auto& T = run.printed.RESULTS_TABLE;
   // Results table file, per-node part (every column that applies).
   int all[RESULT_COLUMNS + 1];
   RESULT_COLUMN_FLAGS(run, g, false, all);

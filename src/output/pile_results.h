@@ -18,7 +18,7 @@ namespace kestra {
 // moments of both planes in place (the recorded moment is EI*y'').
 void RECORD_PILE_3D(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force);
 
-// The tables along pile g from STORE::an.RESULTS_TABLE, filled by the
+// The tables along pile g from RUN_OUTPUT::printed.RESULTS_TABLE, filled by the
 // recording of the pile (3D) or of the row (2D): the results table file
 // (every column that applies), the report table of the selected columns
 // every PRINT_EVERY nodes (print level 2) with the iterations of the lateral

@@ -30,7 +30,7 @@ void WRITE_TABLE_L_RESULTS_FILE(RUN_OUTPUT& run, const VEC6& Q, const VEC6& U);
 void ENVELOPE_RESET(RUN_OUTPUT& run);
 void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run);
 void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force);
-// Envelope of the table along pile g (STORE::an.RESULTS_TABLE of its
+// Envelope of the table along pile g (RUN_OUTPUT::printed.RESULTS_TABLE of its
 // printing pass).
 void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g);
 

@@ -75,11 +75,11 @@ void printing_pass_2d(RUN_OUTPUT& run, int g, const VEC3& u, const VEC3& f) {
   ROW_TRANSFER_2D(s, g, M);
   VEC3 gf{};
   for (int r = 1; r <= 3; ++r) gf[r] = M[r][1] * f[1] + M[r][2] * f[2] + M[r][3] * f[3];
-  an.HEAD_LOCAL_DISP = VEC6{0.0, ld[1], ld[2], 0.0, 0.0, 0.0, ld[3]};
-  an.HEAD_LOCAL_FORCE = VEC6{0.0, f[1], f[2], 0.0, 0.0, 0.0, f[3]};
-  an.HEAD_GLOBAL_DISP = VEC6{0.0, gd[1], gd[2], 0.0, 0.0, 0.0, gd[3]};
-  an.HEAD_GLOBAL_FORCE = VEC6{0.0, gf[1], gf[2], 0.0, 0.0, 0.0, gf[3]};
-  an.HEAD_STRESS = stress;
+  run.printed.HEAD_LOCAL_DISP = VEC6{0.0, ld[1], ld[2], 0.0, 0.0, 0.0, ld[3]};
+  run.printed.HEAD_LOCAL_FORCE = VEC6{0.0, f[1], f[2], 0.0, 0.0, 0.0, f[3]};
+  run.printed.HEAD_GLOBAL_DISP = VEC6{0.0, gd[1], gd[2], 0.0, 0.0, 0.0, gd[3]};
+  run.printed.HEAD_GLOBAL_FORCE = VEC6{0.0, gf[1], gf[2], 0.0, 0.0, 0.0, gf[3]};
+  run.printed.HEAD_STRESS = stress;
   if (FILE* t = run.files[F_RESULTS_TABLE]) {
     WRITE_F(t, "('* PILE GROUP *',I6)", g);
     WRITE_F(t, "('* PILE TOP DISP. AND REACT. GLOBAL')");
@@ -96,14 +96,14 @@ void printing_pass_2d(RUN_OUTPUT& run, int g, const VEC3& u, const VEC3& f) {
   extreme_head_2d(ext, g, ld, f, stress);
 
   // Head envelope, in the six-slot places of the three components.
-  ENVELOPE_HEAD_UPDATE(run, g, an.HEAD_GLOBAL_DISP, an.HEAD_GLOBAL_FORCE);
+  ENVELOPE_HEAD_UPDATE(run, g, run.printed.HEAD_GLOBAL_DISP, run.printed.HEAD_GLOBAL_FORCE);
 
   // Node loop and the results table.
   const bool fixed_axial = axial_fixed_2d(run, g);
   const bool movement = s.soil.NSMPTS > 0;
   const bool combination = an.IN_COMBINATIONS != 0;
   const int prop = s.piles.PILE_PROP[g];
-  auto& T = an.RESULTS_TABLE;
+  auto& T = run.printed.RESULTS_TABLE;
   for (auto& col : T) col.fill(0.0);
   for (int m = 0; m <= N; ++m) {
     const int e = NODE(m);
