@@ -16,9 +16,8 @@ detail = "--detail" in args
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 rank = {f: i for i, f in enumerate(ORDER)}
 # slab sits beside group: slab may not include group (it ranks below it),
-# and group may include of slab only its face header (and the headers that
-# one includes).
-SLAB_FACE = {"slab.h", "plate_elements.h", "slab_model.h"}
+# and group may include of slab only its face header.
+SLAB_FACE = {"slab.h"}
 inc = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"')
 pairs = collections.Counter()
 back = []

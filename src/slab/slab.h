@@ -2,7 +2,8 @@
 // solution of the group layer (group/flex_cap.h) calls for a load case or
 // combination when FLEX_CAP > 0. The slab layer sees the input model and the
 // files of the run; the pile-head response reaches it as a SLAB_PILE_LINK
-// and the load stepping of the analysis as a SLAB_STEPPING.
+// and the load stepping of the analysis as a SLAB_STEPPING. The only header
+// of the slab layer the layers above see.
 //
 //   FLEX_CAP = 2        SLAB_GENERATE: writes the run list, the slab deck and
 //                       the keyword model file for the current load; the
@@ -23,14 +24,56 @@
 // the deck that a later plate analysis of the same input data file reads.
 #pragma once
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "input/input_model.h"
-#include "slab/plate_elements.h"
-#include "slab/slab_model.h"
 
 namespace kestra {
+
+using SLAB_VEC6 = std::array<double, 6>;
+using SLAB_MAT6 = std::array<std::array<double, 6>, 6>;
+
+// The piles under the plate, in global axes at the pile head: the pile's
+// force on the cap and its tangent stiffness (the derivative of that force)
+// at a head displacement. Pile numbers are those of the pile points
+// (1 .. NCTSTI). The statuses are returned but the plate iteration does not
+// stop on them. SET_PRINT_PASS switches the single-pile printing pass
+// (1) on and off (0).
+struct SLAB_PILE_LINK {
+  void* CTX = nullptr;
+  int (*STIFFNESS)(void* ctx, int pile, const SLAB_VEC6& u_global, SLAB_MAT6& K) = nullptr;
+  int (*RESPONSE)(void* ctx, int pile, const SLAB_VEC6& u_global, SLAB_VEC6& F) = nullptr;
+  void (*SET_PRINT_PASS)(void* ctx, int flag) = nullptr;
+  // Failures reported by STIFFNESS or RESPONSE during the plate analysis:
+  // their number and the first nonzero status.
+  int FAILURES = 0;
+  int FIRST_FAILURE = 0;
+};
+
+// A stop request of the caller, asked at every plate iteration and, in a
+// long frontal solution, again after every WORK_PER_CHECK multiply-adds of
+// the elimination. REQUESTED returns true when the analysis is to stop.
+struct SLAB_STOP_CHECK {
+  void* CTX = nullptr;
+  bool (*REQUESTED)(void* ctx) = nullptr;
+  double WORK_PER_CHECK = 5.0E7;
+  bool asked() const { return REQUESTED && REQUESTED(CTX); }
+};
+
+// The files of the plate analysis (none owned; any may be null, then its
+// output is skipped).
+struct SLAB_FILES {
+  FILE* LISTING = nullptr;             // echo, step results, stresses, fatal messages
+  FILE* STEP_DATA = nullptr;           // step records
+  FILE* HISTORY = nullptr;             // step and iteration lines, diagnoses
+  FILE* TRACE = nullptr;               // iteration details and coupling trace
+  FILE* CONSOLE = nullptr;             // short step lines and diagnoses
+  FILE* ELEMENTS = nullptr;            // scratch: element records (binary)
+  FILE* EQUATIONS = nullptr;           // scratch: eliminated equations (binary)
+};
 
 // Name of the slab deck that belongs to an input data file, and of the
 // keyword model file that belongs to a runtime file.
