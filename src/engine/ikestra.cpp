@@ -363,7 +363,7 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
     CLOSE_ALL(run);
     return fail_status;
   }
-  // A stop requested before the run started: no output at all.
+  // A stop already requested: the run ends before the banners.
   if (STOP_REQUESTED(run)) {
     CLOSE_ALL(run);
     return ST_STOPPED;

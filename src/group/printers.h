@@ -38,8 +38,8 @@ struct GROUP_PRINTERS {
   int (*curve_data_file)(RUN_GROUP& run) = nullptr;
 };
 
-// A run without printers (a test that builds only the lower layers) prints
-// nothing and its printing calls return ST_OK.
+// A run handle made without printers prints nothing; its printing calls
+// return ST_OK (every RUN is made with the entry point's printers).
 inline void RESULTS_STEPS_CLEAR(RUN_GROUP& run) {
   if (run.printers) run.printers->results_steps_clear(run);
 }
