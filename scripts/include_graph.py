@@ -8,15 +8,16 @@ Usage: scripts/include_graph.py [--order base,input,...] [--detail]
 """
 import os, re, sys, collections
 
-ORDER = "base,input,soil,pile,group,slab,output,engine".split(",")
+ORDER = "base,input,soil,pile,slab,group,output,engine".split(",")
 args = sys.argv[1:]
 if "--order" in args:
     ORDER = args[args.index("--order") + 1].split(",")
 detail = "--detail" in args
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 rank = {f: i for i, f in enumerate(ORDER)}
-# slab sits beside group: both may use pile and below, neither the other
-# except through slab's face header, which group may include.
+# slab sits beside group: slab may not include group (it ranks below it),
+# and group may include of slab only its face header.
+SLAB_FACE = {"slab.h"}
 inc = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"')
 pairs = collections.Counter()
 back = []
@@ -36,6 +37,8 @@ for folder in ORDER:
                 pairs[(folder, to)] += 1
                 if rank[to] > rank[folder]:
                     back.append(f"{folder}/{name} -> {to}/{m.group(2)}")
+                elif folder == "group" and to == "slab" and m.group(2) not in SLAB_FACE:
+                    back.append(f"{folder}/{name} -> {to}/{m.group(2)} (not slab's face)")
 for (a, b), n in sorted(pairs.items(), key=lambda x: (rank[x[0][0]], rank[x[0][1]])):
     mark = "  BACKWARD" if rank[b] > rank[a] else ""
     print(f"{a:7s} -> {b:7s} {n:3d}{mark}")

@@ -1,7 +1,7 @@
 // The files of a run and the part of the run handle every layer shares:
-// the open files, where the deck records were read, the status, the clock
-// and the results files. The model store is added above it by the layers
-// (engine/run.h: RUN).
+// the open files, where the deck records were read, the status and the
+// clock. The model store is added above it by the layers (RUN_INPUT,
+// RUN_SOIL, ... up to RUN of engine/run.h).
 #pragma once
 
 #include <array>
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "base/limits.h"
-#include "base/results_out.h"
 #include "base/status.h"
 
 namespace kestra {
@@ -124,7 +123,6 @@ struct RUN_BASE {
                                 // every procedure returns its status and its caller looks at it
   int reported_status = ST_OK;  // the code of the last fatal message written (FATAL)
   std::tm clock{};          // the local date and time, taken once per run
-  RESULTS_OUT results;      // the JSON results file and the CSV tables
 };
 
 // What one pile evaluation wrote through a sink: for every role the range

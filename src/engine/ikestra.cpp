@@ -192,7 +192,7 @@ void complete_summary(RUN& run) {
   }
 }
 
-// Steps 13 to 15 of every run that got its files open: the stop notes, the
+// The end of every run that got its files open: the stop notes, the
 // summary completion, the check of every file, and last the closing message
 // of the runtime file, so that a failure found while closing the other
 // files still reaches it. A write failure replaces status 0 and 4 by
@@ -329,14 +329,15 @@ int ECHO_INPUT(RUN& run) {
 }
 
 int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
-  // 1. Any other request: nothing is touched. 10 reads and echoes the deck
-  //    without analysing it and writes no results file.
+  // Only an analysis or a check is run; any other request touches nothing.
+  // A check (OPTION_CHECK) reads and echoes the deck without analysing it
+  // and writes no results file.
   const bool check_only = analysis_option == OPTION_CHECK;
   if (analysis_option != OPTION_ANALYSE && !check_only) return ST_BAD_OPTION;
-  // 2. A fresh store for every run: a second run in one process gives the
-  //    results of a fresh process. The internal switches are its defaults.
+  // A fresh store for every run: a second run in one process gives the
+  // results of a fresh process. The internal switches are its defaults.
   RUN_RESET(run);
-  // 3. The file-name list.
+  // The file-name list.
   std::string why;
   int st = read_names(run.files, why);
   // No file is opened for writing before the names are known to be apart.
@@ -345,8 +346,8 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
     std::fprintf(stderr, "kestra: %s\n", why.c_str());
     return st;
   }
-  // 4.-6. The at-start files, in order. An output that cannot be created
-  //    stops the run once the runtime file (if it could be) is open.
+  // The files opened at the start, in order. An output that cannot be
+  // created stops the run once the runtime file (if it could be) is open.
   int first_fail = 0, fail_status = ST_OK;
   std::string fail_text;
   open_role(run, F_INPUT, "r", first_fail, fail_status, fail_text);
@@ -362,7 +363,7 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
     CLOSE_ALL(run);
     return fail_status;
   }
-  // 7. Stop check before any output.
+  // A stop already requested: the run ends before the banners.
   if (STOP_REQUESTED(run)) {
     CLOSE_ALL(run);
     return ST_STOPPED;
@@ -374,14 +375,14 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
     CLOSE_ALL(run);
     return ST_OUTPUT_FILE;
   }
-  // 8. Banners.
+  // The banners of the report, the summary and the runtime file.
   WRITE_BANNER(run.files[F_REPORT], run.files.version);
   WRITE_BANNER(run.files[F_SUMMARY], run.files.version);
   WRITE_RUNTIME_BANNER(run.files[F_RUNTIME], run.files.version);
   COMMIT_RUNTIME(run);
-  // 9. File block.
+  // The names of the run's files.
   write_file_block(run);
-  // 10. Date and time, taken once.
+  // The date and time, taken once for the whole run.
   if (clock) {
     run.clock = *clock;
   } else {
@@ -413,7 +414,7 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   }
   st = RESULTS_FINISH(run, st);
   run.status = st;
-  // 13.-15.
+  // Stop notes, summary completion, file checks and the closing message.
   return finish_run(run, st);
 }
 

@@ -3,14 +3,13 @@
 // the cap displacement and load fraction, the pass and phase flags, the
 // failure-warning counters of the pile-head response, the per-pile
 // direction cosines, the working arrays of the pile being evaluated, the
-// passive resistance of an embedded cap for the output, the pile-results
-// table of the last printing pass, the result column headings and the cap
-// and head envelopes. Vectors of six cap slots are 1-based (entry 0 unused):
+// passive resistance of an embedded cap for the output (what the output
+// layer prints from it is its own: output/printed_results.h). Vectors of six
+// cap slots are 1-based (entry 0 unused):
 // 1..3 displacement (force) X, Y, Z, 4..6 rotation (moment) about X, Y, Z.
 #pragma once
 
 #include <array>
-#include <vector>
 
 #include "base/kinematics.h"
 #include "base/limits.h"
@@ -19,10 +18,6 @@
 #include "soil/pile_work.h"
 
 namespace kestra {
-
-// Columns of the pile-results table.
-inline constexpr int RESULT_COLUMNS = 25;
-static_assert(RESULT_COLUMNS == OUTPUT_FLAGS, "one selection flag per results column");
 
 // The controls of the case or combination being analysed.
 struct CURRENT_CONTROLS {
@@ -47,48 +42,6 @@ struct CURRENT_CONTROLS {
   double BENDING_RF = 1.0;      // 1.0 for load cases
   double SHEAR_RF = 1.0;
   std::array<int, OUTPUT_FLAGS + 1> OUTPUT_SELECT{};  // 1-based
-};
-
-// Column headings of the pile-results table (10 characters each,
-// NUL-terminated) and the fields of the first column.
-struct RESULT_HEADINGS {
-  char LINE1[RESULT_COLUMNS + 1][11] = {};
-  char LINE2[RESULT_COLUMNS + 1][11] = {};
-  char UNITS[RESULT_COLUMNS + 1][11] = {};
-  char FIRST_REPORT[4][11] = {};   // heading line 1, 2, units, asterisks
-  char FIRST_SUMMARY[4][7] = {};
-};
-
-// Places of the pile-head values in the head envelopes: global
-// displacements 1..6 and forces 7..12, the head stress 13, local
-// displacements 14..19 and forces 20..25 (the six-slot order of the cap in
-// each group of six; 2D uses slots 1, 2 and 6 of each).
-inline constexpr int HEAD_ENV_GLOBAL_DISP = 0, HEAD_ENV_GLOBAL_FORCE = 6, HEAD_ENV_STRESS = 13,
-                     HEAD_ENV_LOCAL_DISP = 13, HEAD_ENV_LOCAL_FORCE = 19, HEAD_ENV_VALUES = 25;
-
-// Envelope of the table along one pile: the largest and smallest value of
-// every column at nodes 0..N (entry m), with the node count and spacing of
-// the pile when it entered.
-struct PILE_TABLE_ENVELOPE {
-  int SEEN = 0;
-  int N = 0;
-  double h = 0.0;
-  std::array<std::array<double, MAX_NODES>, RESULT_COLUMNS + 1> MAX{}, MIN{};
-};
-
-// Running envelopes of the cap results and of the pile results over the
-// printed analyses of one group (load cases, then combinations).
-struct ENVELOPES {
-  int COUNT = 0;                   // analyses entered since the last reset
-  VEC6 LOAD_MAX{}, LOAD_MIN{};     // EQ_LOAD
-  VEC6 DISP_MAX{}, DISP_MIN{};     // cap displacement U
-  // Per pile, the head values at the places HEAD_ENV_* + slot.
-  PILE_ARRAY<std::array<double, HEAD_ENV_VALUES + 1>> HEAD_MAX{};
-  PILE_ARRAY<std::array<double, HEAD_ENV_VALUES + 1>> HEAD_MIN{};
-  PILE_ARRAY<int> HEAD_SEEN{};     // 1 once the pile has entered the envelope
-  // Per pile 1..NPILES, the tables along the piles. Sized when the first
-  // pile enters: a fixed table for the pile limit would take some 80 MB.
-  std::vector<PILE_TABLE_ENVELOPE> TABLE;
 };
 
 struct ANALYSIS {
@@ -158,14 +111,6 @@ struct ANALYSIS {
   // Working arrays of the run's main pile context: those of the last pile
   // evaluated (read by the output and the embedded cap).
   PILE_WORK work;
-
-  // Pile results of the last printing pass: column k (1..25), entry NODE(m).
-  std::array<NODE_VALUES, RESULT_COLUMNS + 1> RESULTS_TABLE{};
-  VEC6 HEAD_LOCAL_DISP{}, HEAD_LOCAL_FORCE{}, HEAD_GLOBAL_DISP{}, HEAD_GLOBAL_FORCE{};
-  double HEAD_STRESS = 0.0;
-
-  RESULT_HEADINGS headings;
-  ENVELOPES env;
 };
 
 }  // namespace kestra

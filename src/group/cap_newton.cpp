@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/store.h"
+#include "group/store.h"
 #include "group/cap_solve_3d.h"
 
 namespace kestra {

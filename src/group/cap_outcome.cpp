@@ -5,12 +5,12 @@
 
 #include "base/format.h"
 #include "base/report.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 #include "group/outcome_line.h"
 
 namespace kestra {
 
-CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out) {
+CAP_VERDICT CAP_VERDICT_OF(const RUN_GROUP& run, const CAP_OUTCOME& out) {
   const ANALYSIS& an = run.store.an;
   if (out.stop == CAP_STOP::COMPLETED) return CAP_VERDICT::COMPLETED;
   if (an.OUTCOME == 1) return CAP_VERDICT::NO_PILE_CLOSURE;
@@ -28,7 +28,7 @@ CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out) {
   return CAP_VERDICT::NUMERICAL;
 }
 
-void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out) {
+void CAP_REPORT_OUTCOME(RUN_GROUP& run, int kind, const CAP_OUTCOME& out) {
   STORE& s = run.store;
   const ANALYSIS& an = s.an;
   if (an.STIFF_PASS > 0 || an.STIFF_MODE != 0) return;

@@ -3,7 +3,7 @@
 // file (the command line prints those after the run).
 #pragma once
 
-#include "engine/run.h"
+#include "group/run_group.h"
 #include "group/cap_newton.h"
 
 namespace kestra {
@@ -13,14 +13,14 @@ enum class CAP_VERDICT { COMPLETED, CAPACITY, NUMERICAL, NO_PILE_CLOSURE, SINGUL
 
 // The verdict of a finished solution; the warning counters and the outcome
 // status of the last evaluation are read from STORE::an.
-CAP_VERDICT CAP_VERDICT_OF(const RUN& run, const CAP_OUTCOME& out);
+CAP_VERDICT CAP_VERDICT_OF(const RUN_GROUP& run, const CAP_OUTCOME& out);
 
 // Writes, for an ordinary analysis (no stiffness pass): the cause of a
 // partial solution to the report and the runtime file, the pile tolerance
 // used when it is tighter than the given one, and the line
 //   "     OUTCOME LOAD CASE  n  <verdict>  <percent> %  <iterations> ITERATIONS  <name>"
 // to the runtime file. kind: 0 load case, 1 combination.
-void CAP_REPORT_OUTCOME(RUN& run, int kind, const CAP_OUTCOME& out);
+void CAP_REPORT_OUTCOME(RUN_GROUP& run, int kind, const CAP_OUTCOME& out);
 
 // The solver settings of the current analysis's controls for a cap of n
 // degrees of freedom (3 in 2D, 6 in 3D); the caller sets what differs between
@@ -32,14 +32,14 @@ CAP_SETTINGS CAP_SETTINGS_OF_RUN(const STORE& store, int n);
 // warnings of a load-step ceiling and of an abandoned step.
 class CAP_MODEL_OF_RUN : public CAP_MODEL {
  public:
-  explicit CAP_MODEL_OF_RUN(RUN& run) : run_(run) {}
+  explicit CAP_MODEL_OF_RUN(RUN_GROUP& run) : run_(run) {}
   void pile_tolerance(double tol) override;
   void iteration_counted(int iteration) override;
   void step_ceiling(int max_steps) override;
   void abandoned() override;
 
  protected:
-  RUN& run_;
+  RUN_GROUP& run_;
 };
 
 }  // namespace kestra

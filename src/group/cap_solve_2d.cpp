@@ -17,11 +17,9 @@
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
-#include "output/json_results.h"
-#include "output/results_report.h"
-#include "output/row_results_2d.h"
+#include "group/printers.h"
 #include "pile/pile_solvers.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -41,9 +39,9 @@ const double GROUND_THRESHOLD = double(-1.0E-6f);
 // anonymous temporary file. The file stays open between the two so that an
 // anonymous one keeps its content; close_fail_warnings ends it.
 
-void open_fail_warnings(RUN& run) { OPEN_RUN_FILE(run, F_FAIL_WARNINGS, "w+", true); }
+void open_fail_warnings(RUN_GROUP& run) { OPEN_RUN_FILE(run, F_FAIL_WARNINGS, "w+", true); }
 
-void close_fail_warnings(RUN& run) { CLOSE_RUN_FILE(run, F_FAIL_WARNINGS); }
+void close_fail_warnings(RUN_GROUP& run) { CLOSE_RUN_FILE(run, F_FAIL_WARNINGS); }
 
 // One 256-character record of the scratch file, trailing blanks and the
 // newline removed. False at the end of the file.
@@ -62,7 +60,7 @@ bool read_record(FILE* f, std::string& line) {
 
 // Copies the recorded warnings, every bearing warning first, then every
 // pull-out warning, three lines each, to the report and the runtime file.
-void copy_fail_warnings(RUN& run) {
+void copy_fail_warnings(RUN_GROUP& run) {
   FILE* f = run.files[F_FAIL_WARNINGS];
   if (!f || !FLUSH_RUN_FILE(run, F_FAIL_WARNINGS)) return;
   // What was written, no more.
@@ -91,7 +89,7 @@ void copy3(const std::array<double, 7>& from, VEC3& to) {
 }
 
 // Progress message of one iteration of the cap solution.
-void progress_2d(RUN& run, int kind, int step, double tcur, int iteration) {
+void progress_2d(RUN_GROUP& run, int kind, int step, double tcur, int iteration) {
   const ANALYSIS& an = run.store.an;
   const char* what = kind == 1 ? "LOAD COMB " : "LOAD CASE ";
   std::string msg;
@@ -110,7 +108,7 @@ void progress_2d(RUN& run, int kind, int step, double tcur, int iteration) {
 
 // The passive resistance of an embedded cap: the signed force and the
 // height of its resultant.
-void write_passive_table_2d(RUN& run) {
+void write_passive_table_2d(RUN_GROUP& run) {
   const LABELS& lb = run.store.labels;
   const ANALYSIS& an = run.store.an;
   const std::string F3(lb.FORCE_LABEL, 3), L3(lb.LENGTH_LABEL3, 3);
@@ -126,13 +124,13 @@ void write_passive_table_2d(RUN& run) {
   }
 }
 
-void case_result_line(RUN& run, const char* text) {
+void case_result_line(RUN_GROUP& run, const char* text) {
   if (FILE* f = run.files[F_CASE_RESULTS]) WRITE_F(f, "(A)", text);
 }
 
 // The end of a cap solution in a stiffness pass: the flexibility records, or
 // the target check and the equivalent-stiffness pass of the target mode.
-int stiffness_records_2d(RUN& run, const char* failure, const VEC6& load, const VEC6& disp) {
+int stiffness_records_2d(RUN_GROUP& run, const char* failure, const VEC6& load, const VEC6& disp) {
   ANALYSIS& an = run.store.an;
   if (an.STIFF_MODE == 2) {
     FLEXIBILITY_RECORDS(run, failure, load, disp);
@@ -166,7 +164,7 @@ void ROW_HEAD_DISPLACEMENT_2D(const STORE& s, int i, const VEC3& U, VEC3& u) {
   u[0] = 0.0;
 }
 
-double AXIAL_HEAD_FORCE_2D(RUN& run, int i, double a, int& status) {
+double AXIAL_HEAD_FORCE_2D(RUN_GROUP& run, int i, double a, int& status) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& w = an.work;
@@ -238,7 +236,7 @@ double AXIAL_HEAD_FORCE_2D(RUN& run, int i, double a, int& status) {
   return N;
 }
 
-int CAP_RESISTANCE_2D(RUN& run, const VEC3& U, VEC3& R) {
+int CAP_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& w = an.work;
@@ -291,7 +289,7 @@ void CAP_STEPS_2D(const STORE& s, VEC3& step) {
   step = VEC3{0.0, dt, dt, STEP_ROTATION};
 }
 
-void PASSIVE_FORCE_2D(const RUN& run, const VEC3& U, VEC3& P, double& F_out, double& position) {
+void PASSIVE_FORCE_2D(const RUN_GROUP& run, const VEC3& U, VEC3& P, double& F_out, double& position) {
   const STORE& s = run.store;
   const PILE_WORK& w = s.an.work;
   const double g = w.ground;
@@ -347,7 +345,7 @@ void MOVE_MOMENT_TO_SLOT_3(STORE& s) {
   q[3] = q[6];
 }
 
-int CAP_SOLVE_2D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) {
+int CAP_SOLVE_2D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) {
   return CAP_SOLVE_2D_WITH(run, kind, flag, load_out, disp_out, CAP_RESISTANCE_2D);
 }
 
@@ -357,7 +355,7 @@ namespace {
 // U - d1 e1, U - d2 e2, U - d3 e3, U + d1 e1, U + d2 e2, U + d3 e3. When
 // 'passive' is set, each is followed by the passive force there and the
 // columns are those of the passive force; else of the reaction.
-int central_differences(RUN& run, const VEC3& U, const VEC3& step, CAP_REACTION_2D reaction, bool passive,
+int central_differences(RUN_GROUP& run, const VEC3& U, const VEC3& step, CAP_REACTION_2D reaction, bool passive,
                         MAT3& K) {
   std::array<VEC3, 7> val{};
   for (int e = 0; e < 6; ++e) {
@@ -382,7 +380,7 @@ int central_differences(RUN& run, const VEC3& U, const VEC3& step, CAP_REACTION_
 // the store): Table L, the cap envelope, the partial-load warning and the
 // case results line, the passive resistance and the Table M heading, then
 // the printing pass over the rows.
-int results_report_2d(RUN& run, const VEC3& U, CAP_REACTION_2D reaction) {
+int results_report_2d(RUN_GROUP& run, const VEC3& U, CAP_REACTION_2D reaction) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   FILE* rep = run.files[F_REPORT];
@@ -436,7 +434,7 @@ namespace {
 // differences, less the passive resistance of an embedded cap.
 class CAP_MODEL_2D final : public CAP_MODEL_OF_RUN {
  public:
-  CAP_MODEL_2D(RUN& run, int kind, CAP_REACTION_2D reaction, const VEC3& L0)
+  CAP_MODEL_2D(RUN_GROUP& run, int kind, CAP_REACTION_2D reaction, const VEC3& L0)
       : CAP_MODEL_OF_RUN(run), kind_(kind), reaction_(reaction), L0_(L0) {
     CAP_STEPS_2D(run.store, step_size_);
   }
@@ -597,7 +595,7 @@ CAP_SETTINGS settings_2d(const STORE& store) {
 
 }  // namespace
 
-int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out,
+int CAP_SOLVE_2D_WITH(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out,
                       CAP_REACTION_2D reaction) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;

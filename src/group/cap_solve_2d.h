@@ -21,7 +21,7 @@
 #include <array>
 
 #include "base/kinematics.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -47,7 +47,7 @@ void ROW_HEAD_DISPLACEMENT_2D(const STORE& s, int i, const VEC3& U, VEC3& u);
 // a generated curve, the single-pile axial solution gives the force and its
 // distribution along the pile (scaled by the axial-load factor).
 //   status: receives a failure of the axial solution (0 otherwise).
-double AXIAL_HEAD_FORCE_2D(RUN& run, int i, double a, int& status);
+double AXIAL_HEAD_FORCE_2D(RUN_GROUP& run, int i, double a, int& status);
 
 // Group reaction R at the origin for the cap displacement U: for every row
 // in order, the axial force, the node layout and the one-plane lateral
@@ -57,11 +57,11 @@ double AXIAL_HEAD_FORCE_2D(RUN& run, int i, double a, int& status);
 // the force of its last iterate. Returns the status: nonzero (pile longer
 // than the soil profile, a p-y failure) ends the loop at once with R holding
 // the rows summed so far.
-int CAP_RESISTANCE_2D(RUN& run, const VEC3& U, VEC3& R);
+int CAP_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
 
 // The evaluation of the group reaction the cap iteration uses; production
 // passes CAP_RESISTANCE_2D, tests may pass a model of their own.
-using CAP_REACTION_2D = int (*)(RUN& run, const VEC3& U, VEC3& R);
+using CAP_REACTION_2D = int (*)(RUN_GROUP& run, const VEC3& U, VEC3& R);
 
 // Central-difference steps: 1.0E-5 (2.54E-7 in SI units) for the two
 // translations, 1.0E-8 for the rotation, held as single precision values.
@@ -72,7 +72,7 @@ void CAP_STEPS_2D(const STORE& s, VEC3& step);
 // evaluated: P = (0, -F, M), F and M negated when U_Y < 0, zero when the
 // ground is not above the origin. F_out and position receive the signed
 // force and the height of its resultant for the report.
-void PASSIVE_FORCE_2D(const RUN& run, const VEC3& U, VEC3& P, double& F_out, double& position);
+void PASSIVE_FORCE_2D(const RUN_GROUP& run, const VEC3& U, VEC3& P, double& F_out, double& position);
 
 // Solves K dU = r by cofactors. Returns false (dU untouched) when
 // |det K| <= 1.0E-14; det receives the determinant.
@@ -98,10 +98,10 @@ void MOVE_MOMENT_TO_SLOT_3(STORE& s);
 // close, 2 singular stiffness, 3 pile failure warnings) in STORE::an.
 // Returns the run status: 0, 4 after a stop request, or the status of a
 // failed pile evaluation (immediate return, no results).
-int CAP_SOLVE_2D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out);
+int CAP_SOLVE_2D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out);
 
 // The same with the group reaction given.
-int CAP_SOLVE_2D_WITH(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out,
+int CAP_SOLVE_2D_WITH(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out,
                       CAP_REACTION_2D reaction);
 
 }  // namespace kestra

@@ -12,15 +12,14 @@
 #include "base/report.h"
 #include "group/cap_newton.h"
 #include "group/cap_outcome.h"
+#include "group/flex_cap.h"
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
 #include "group/reduction_factors.h"
-#include "output/json_results.h"
-#include "output/results_report.h"
-#include "slab/slab.h"
+#include "group/printers.h"
 #include "soil/generate_py.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -77,7 +76,7 @@ bool GAUSS_JORDAN(MAT6& a, int n) {
   return true;
 }
 
-int UPDATE_GROUP_FACTORS_3D(RUN& run) {
+int UPDATE_GROUP_FACTORS_3D(RUN_GROUP& run) {
   STORE& s = run.store;
   PILE_DATA& p = s.piles;
   const VEC6& U = s.an.U;
@@ -116,7 +115,7 @@ int UPDATE_GROUP_FACTORS_3D(RUN& run) {
 namespace {
 
 // Equivalent lateral load of the embedded height of the cap.
-int passive_load(RUN& run, const VEC6& U, VEC6& P) {
+int passive_load(RUN_GROUP& run, const VEC6& U, VEC6& P) {
   STORE& s = run.store;
   P = VEC6{};
   VEC6 R;
@@ -151,7 +150,7 @@ int passive_load(RUN& run, const VEC6& U, VEC6& P) {
 // Equivalent lateral springs: the cap as one more, rigid member over its
 // thickness, its soil springs the secant moduli of the p-y evaluation at
 // the resultant deflection of each node.
-int passive_springs(RUN& run, const VEC6& U, VEC6& P) {
+int passive_springs(RUN_GROUP& run, const VEC6& U, VEC6& P) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& w = an.work;
@@ -235,16 +234,16 @@ std::string progress_text(std::string_view fmt, std::initializer_list<FARG> args
 }
 
 // The failure-warnings scratch file, emptied for a new evaluation.
-FILE* reopen_warnings(RUN& run) {
+FILE* reopen_warnings(RUN_GROUP& run) {
   OPEN_RUN_FILE(run, F_FAIL_WARNINGS, "w+", true);
   return run.files.fp[F_FAIL_WARNINGS];
 }
 
-void close_warnings(RUN& run) { CLOSE_RUN_FILE(run, F_FAIL_WARNINGS); }
+void close_warnings(RUN_GROUP& run) { CLOSE_RUN_FILE(run, F_FAIL_WARNINGS); }
 
 // Copies the recorded warnings of one kind (three lines each) to the report
 // and the runtime file.
-void copy_warnings(RUN& run, const char* kind) {
+void copy_warnings(RUN_GROUP& run, const char* kind) {
   FILE* f = run.files[F_FAIL_WARNINGS];
   if (!f || !FLUSH_RUN_FILE(run, F_FAIL_WARNINGS)) return;
   // What was written, no more.
@@ -267,11 +266,11 @@ void copy_warnings(RUN& run, const char* kind) {
 
 }  // namespace
 
-int PASSIVE_FORCE(RUN& run, const VEC6& U, VEC6& P) {
+int PASSIVE_FORCE(RUN_GROUP& run, const VEC6& U, VEC6& P) {
   return run.store.piles.CAP_SPRINGS == 0 ? passive_load(run, U, P) : passive_springs(run, U, P);
 }
 
-int PASSIVE_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& K) {
+int PASSIVE_STIFFNESS(RUN_GROUP& run, const VEC6& U_in, MAT6& K) {
   const VEC6 U = U_in;
   VEC6 step;
   STIFFNESS_STEPS(run, step);
@@ -296,7 +295,7 @@ namespace {
 // resistance of an embedded cap.
 class CAP_MODEL_3D final : public CAP_MODEL_OF_RUN {
  public:
-  CAP_MODEL_3D(RUN& run, int kind) : CAP_MODEL_OF_RUN(run), kind_(kind) {}
+  CAP_MODEL_3D(RUN_GROUP& run, int kind) : CAP_MODEL_OF_RUN(run), kind_(kind) {}
 
   int begin_iteration(int step, double t, int iteration) override {
     ANALYSIS& an = run_.store.an;
@@ -455,7 +454,7 @@ CAP_SETTINGS settings_3d(const STORE& store) {
 
 }  // namespace
 
-int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) {
+int CAP_SOLVE_3D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   VEC6& Q = s.loads.EQ_LOAD;

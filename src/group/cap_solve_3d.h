@@ -7,7 +7,7 @@
 // results are those of the last converged fraction.
 #pragma once
 
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -17,7 +17,7 @@ namespace kestra {
 // Returns the run status: 0, 4 after a stop request, or the status of a
 // failed pile evaluation. Non-convergence is not a status: it is reported
 // (STORE::an.OUTCOME, the report, the runtime and case results files).
-int CAP_SOLVE_3D(RUN& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out);
+int CAP_SOLVE_3D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp_out);
 
 // In-place inverse of the leading n x n block of a (1-based) by Gauss-Jordan
 // elimination with full pivoting. Returns false when the matrix is singular
@@ -27,13 +27,13 @@ bool GAUSS_JORDAN(MAT6& a, int n);
 // Group reduction factors for the current cap displacement (the cap
 // iteration calls it before every evaluation when the option is in use).
 // Returns the status of the reduction factors.
-int UPDATE_GROUP_FACTORS_3D(RUN& run);
+int UPDATE_GROUP_FACTORS_3D(RUN_GROUP& run);
 
 // Passive force of an embedded cap at the cap displacement U (equivalent
 // lateral load, or equivalent lateral springs with CAP_SPRINGS != 0), and
 // its stiffness by central differences. Returns the status of the pile
 // evaluations they run.
-int PASSIVE_FORCE(RUN& run, const VEC6& U, VEC6& P);
-int PASSIVE_STIFFNESS(RUN& run, const VEC6& U, MAT6& K);
+int PASSIVE_FORCE(RUN_GROUP& run, const VEC6& U, VEC6& P);
+int PASSIVE_STIFFNESS(RUN_GROUP& run, const VEC6& U, MAT6& K);
 
 }  // namespace kestra

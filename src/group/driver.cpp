@@ -14,11 +14,9 @@
 #include "group/cap_solve_3d.h"
 #include "input/loads.h"
 #include "group/stiffness_passes.h"
-#include "output/curve_data_file.h"
-#include "output/envelopes.h"
-#include "output/results_report.h"
+#include "group/printers.h"
 #include "soil/py_print.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -45,14 +43,14 @@ void copy_controls(ANALYSIS& an, const LOAD_CONTROLS& l) {
 
 
 // The minimum and maximum envelopes over the cases or the combinations.
-void print_envelopes(RUN& run, bool combinations) {
+void print_envelopes(RUN_GROUP& run, bool combinations) {
   PRINT_ENVELOPES(run, combinations ? ENV_SET_COMBS : ENV_SET_CASES);
 }
 
 // The cap solution of the analysis type. A 2D load case or combination
 // carries its in-plane moment in slot 3, where the 2D solution reads it (and
 // so does the saved load).
-int solve_cap(RUN& run, int kind) {
+int solve_cap(RUN_GROUP& run, int kind) {
   int flag = 0;
   VEC6 load, disp;
   if (run.store.ctl.ANALYSIS_TYPE == 3) return CAP_SOLVE_3D(run, kind, flag, load, disp);
@@ -61,19 +59,19 @@ int solve_cap(RUN& run, int kind) {
   return CAP_SOLVE_2D(run, kind, flag, load, disp);
 }
 
-void close_role(RUN& run, int role) { CLOSE_RUN_FILE(run, role); }
+void close_role(RUN_GROUP& run, int role) { CLOSE_RUN_FILE(run, role); }
 
-void open_role(RUN& run, int role) { OPEN_RUN_FILE(run, role, "w"); }
+void open_role(RUN_GROUP& run, int role) { OPEN_RUN_FILE(run, role, "w"); }
 
 // Progress and the stop check. Returns true on a stop request.
-bool progress_and_stop(RUN& run, std::string_view fmt, int m, int n) {
+bool progress_and_stop(RUN_GROUP& run, std::string_view fmt, int m, int n) {
   std::string text = FORMAT(fmt, {m, n});
   if (!text.empty() && text.back() == '\n') text.pop_back();
   PROGRESS(run, text);
   return STOP_REQUESTED(run);
 }
 
-int stopped(RUN& run) {
+int stopped(RUN_GROUP& run) {
   close_role(run, F_FOUND_STIFFNESS);
   close_role(run, F_DISP_SCRATCH);
   run.store.py.PY_PHASE = 0;
@@ -81,7 +79,7 @@ int stopped(RUN& run) {
   return ST_STOPPED;
 }
 
-int failed(RUN& run, int st) {
+int failed(RUN_GROUP& run, int st) {
   close_role(run, F_PILE_STIFFNESS);
   close_role(run, F_FOUND_STIFFNESS);
   close_role(run, F_DISP_SCRATCH);
@@ -90,7 +88,7 @@ int failed(RUN& run, int st) {
   return st;
 }
 
-void group_heading(RUN& run, const char* title) {
+void group_heading(RUN_GROUP& run, const char* title) {
   const std::string t(title);
   if (FILE* ss = run.files[F_SUMMARY_SCRATCH]) WRITE_F(ss, "(/,/,17X,'*****',5X,A,5X,'*****')", t);
   for (int role : {F_REPORT, F_SUMMARY})
@@ -101,7 +99,7 @@ void group_heading(RUN& run, const char* title) {
 
 }  // namespace
 
-int RUN_DRIVER(RUN& run) {
+int RUN_DRIVER(RUN_GROUP& run) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   LOAD_DATA& ld = s.loads;
@@ -285,13 +283,13 @@ int RUN_DRIVER(RUN& run) {
 
   // After the combinations.
   if (ld.COMB_ENVELOPE > 0 && ld.NCOMB > 0) print_envelopes(run, true);
-  // 19. The requested p-y curves (Table N).
+  // The requested p-y curves (Table N), with the loading of the last analysis.
   if (const int st = PY_REQUEST_OUTPUT(run); st != ST_OK) return failed(run, st);
-  // 20.
+  // The curve data file, when the control record asks for it.
   if (s.ctl.CURVE_FILE != 0) {
     if (const int st = CURVE_DATA_FILE(run); st != ST_OK) return failed(run, st);
   }
-  // 21. Phase and pass flags back to rest.
+  // The phase and pass flags back to rest.
   s.py.PY_PHASE = 0;
   an.PASS_FLAG = 0;
   an.IN_COMBINATIONS = 0;

@@ -19,13 +19,13 @@
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
 #include "soil/section_value.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
 namespace {
 
-int ndof_of(const RUN& run) { return run.store.ctl.ANALYSIS_TYPE == 3 ? 6 : 3; }
+int ndof_of(const RUN_GROUP& run) { return run.store.ctl.ANALYSIS_TYPE == 3 ? 6 : 3; }
 
 // The levels and the twelve parameters of the case in progress.
 struct POINTS {
@@ -48,7 +48,7 @@ POINTS points_of(const ANALYSIS& an) {
 int rounded(double x) { return static_cast<int>(std::lround(x)); }
 
 // The target degree of freedom (0: none).
-int target_dof(const RUN& run, const POINTS& pt) {
+int target_dof(const RUN_GROUP& run, const POINTS& pt) {
   int d = rounded(pt.P[2]);
   if (run.store.ctl.ANALYSIS_TYPE != 3 && d == 6) d = 3;
   return (d >= 1 && d <= ndof_of(run)) ? d : 0;
@@ -58,7 +58,7 @@ int target_dof(const RUN& run, const POINTS& pt) {
 // the displacements along X, Y, Z and the rotations about X, Y, Z, so the
 // rotation of a 2D cap (its third degree of freedom) takes the rotation
 // about Z, not the displacement along Z.
-double target_value(const RUN& run, const POINTS& pt, int d) {
+double target_value(const RUN_GROUP& run, const POINTS& pt, int d) {
   if (d < 1) return 0.0;
   const int slot = (run.store.ctl.ANALYSIS_TYPE != 3 && d == 3) ? 6 : d;
   return pt.P[2 + slot];
@@ -71,12 +71,12 @@ struct HISTORY {
 };
 
 // The pile stiffness file reopened and emptied, its "LOAD CASE" line.
-void open_pile_stiffness(RUN& run, int m) {
+void open_pile_stiffness(RUN_GROUP& run, int m) {
   OPEN_RUN_FILE(run, F_PILE_STIFFNESS, "w");
   if (FILE* ps = run.files[F_PILE_STIFFNESS]) WRITE_F(ps, "('LOAD CASE : ',I5)", m);
 }
 
-void close_pile_stiffness(RUN& run) { CLOSE_RUN_FILE(run, F_PILE_STIFFNESS); }
+void close_pile_stiffness(RUN_GROUP& run) { CLOSE_RUN_FILE(run, F_PILE_STIFFNESS); }
 
 // ---- linearised pile models -------------------------------------------
 
@@ -185,7 +185,7 @@ void write_values(FILE* f, const VEC6& v, int n, int w, int d) {
 }
 
 // K0 from the pile stiffness file; false when the file could not be read.
-bool origin_stiffness(RUN& run, const POINTS& pt, MAT6& K0) {
+bool origin_stiffness(RUN_GROUP& run, const POINTS& pt, MAT6& K0) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
@@ -275,7 +275,7 @@ const char* target_label(int d, bool three_d) {
 // load is zero). The point gets a warning and the failure line of the
 // results table instead of a matrix. A component without load whose
 // displacement the other loads drive (the whole load scaled) only warns.
-bool target_reachable(RUN& run, int p, double lambda, int d, int A, const VEC6& full) {
+bool target_reachable(RUN_GROUP& run, int p, double lambda, int d, int A, const VEC6& full) {
   const ANALYSIS& an = run.store.an;
   const int n = ndof_of(run);
   bool loaded = false;
@@ -308,7 +308,7 @@ bool target_reachable(RUN& run, int p, double lambda, int d, int A, const VEC6& 
 }
 
 // The load and displacement block and the matrix of point p.
-void print_point(RUN& run, const POINTS& pt, int p, double lambda, const MAT6& K0) {
+void print_point(RUN_GROUP& run, const POINTS& pt, int p, double lambda, const MAT6& K0) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
@@ -500,7 +500,7 @@ void CONDENSED_HEAD_STIFFNESS(bool three_d, int N, double h, const double* s, co
   K = S;
 }
 
-int FOUNDATION_SETUP(RUN& run, int m) {
+int FOUNDATION_SETUP(RUN_GROUP& run, int m) {
   ANALYSIS& an = run.store.an;
   const POINTS pt = points_of(an);
   if (FILE* nr = run.files[F_NODE_RESULTS]) WRITE_F(nr, "(5X,'LOAD CASE=',I5,5X,'NPOINTS=',I5)", m, pt.nlv);
@@ -508,7 +508,7 @@ int FOUNDATION_SETUP(RUN& run, int m) {
   return pt.nlv;
 }
 
-int FOUNDATION_POINT(RUN& run, int m, int p) {
+int FOUNDATION_POINT(RUN_GROUP& run, int m, int p) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   LOAD_DATA& ld = s.loads;
@@ -633,7 +633,7 @@ int FOUNDATION_POINT(RUN& run, int m, int p) {
   return ST_OK;
 }
 
-int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6& disp, const MAT6& K, int ndof) {
+int TARGET_MODE_END(RUN_GROUP& run, const char* failure, const VEC6& load, const VEC6& disp, const MAT6& K, int ndof) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   FILE* rt = run.files[F_RUNTIME];

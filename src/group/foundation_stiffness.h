@@ -9,21 +9,21 @@
 // carried to the origin, and the sum is printed.
 #pragma once
 
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
 // Case set-up (the levels are in STORE::an): the pile node results heading.
 // Returns the number of points (levels less the twelve parameters).
-int FOUNDATION_SETUP(RUN& run, int m);
+int FOUNDATION_SETUP(RUN_GROUP& run, int m);
 
 // Point p of load case m. Returns the run status.
-int FOUNDATION_POINT(RUN& run, int m, int p);
+int FOUNDATION_POINT(RUN_GROUP& run, int m, int p);
 
 // Called by the cap solutions at their end in the target-deflection mode.
 // failure: the case results line of a failed solution, or nullptr. Returns
 // the run status of the equivalent-stiffness pass over the piles.
-int TARGET_MODE_END(RUN& run, const char* failure, const VEC6& load, const VEC6& disp, const MAT6& K, int ndof);
+int TARGET_MODE_END(RUN_GROUP& run, const char* failure, const VEC6& load, const VEC6& disp, const MAT6& K, int ndof);
 
 // The next load factor of the target iteration from the history of
 // (displacement, factor) pairs, n pairs, kept sorted by displacement (the

@@ -4,11 +4,11 @@
 
 #include "base/format.h"
 #include "base/report.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
-void WRITE_OUTCOME_LINE(RUN& run, bool combination, std::string_view word, double percent, int iterations) {
+void WRITE_OUTCOME_LINE(RUN_GROUP& run, bool combination, std::string_view word, double percent, int iterations) {
   FILE* rt = run.files[F_RUNTIME];
   if (!rt) return;
   const STORE& s = run.store;

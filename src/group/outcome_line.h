@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -12,6 +12,6 @@ namespace kestra {
 //   "     OUTCOME LOAD CASE   2  PARTIAL-CAPACITY   23.44 %    57 ITERATIONS  NAME"
 // word: COMPLETED, PARTIAL-CAPACITY, PARTIAL-NUMERICAL, NO-CONVERGENCE-ON-PILES,
 // SINGULAR-STIFFNESS or NOT-SOLVED; percent: of the total load reached.
-void WRITE_OUTCOME_LINE(RUN& run, bool combination, std::string_view word, double percent, int iterations);
+void WRITE_OUTCOME_LINE(RUN_GROUP& run, bool combination, std::string_view word, double percent, int iterations);
 
 }  // namespace kestra

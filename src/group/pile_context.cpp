@@ -54,7 +54,7 @@ void PILE_KINEMATICS(const PILE_DATA& p, int i, PILE_TRANSFORMS& t) {
     for (int c = 1; c <= 6; ++c) t.C[r][c] = t.D[c][r];
 }
 
-void PILE_CONTEXT_SEED(const RUN& run, PILE_CONTEXT& ctx, int i, const PY_CARRY& carry, double pi) {
+void PILE_CONTEXT_SEED(const RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const PY_CARRY& carry, double pi) {
   ctx.running.carry = carry;
   ctx.running.PI = pi;
   ctx.running.HEQ = run.store.py.HEQ[i];
@@ -62,11 +62,11 @@ void PILE_CONTEXT_SEED(const RUN& run, PILE_CONTEXT& ctx, int i, const PY_CARRY&
   ctx.NO_CLOSURE_SEEN = 0;
 }
 
-double AXIAL_HEAD_FORCE(RUN& run, PILE_CONTEXT& ctx, int i, double a, int& status) {
+double AXIAL_HEAD_FORCE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, double a, int& status) {
   return AXIAL_HEAD_FORCE_ON(run, ctx.work, ctx.N_FAIL_BEARING, ctx.N_FAIL_PULLOUT, i, a, status);
 }
 
-double TORSION_HEAD_MOMENT(RUN& run, PILE_CONTEXT& ctx, int i, double t) {
+double TORSION_HEAD_MOMENT(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, double t) {
   return TORSION_HEAD_MOMENT_ON(run, ctx.N_FAIL_TORSION, i, t);
 }
 
@@ -86,7 +86,7 @@ struct RUNNING_SCOPE {
 
 }  // namespace
 
-int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F) {
+int PILE_EVALUATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F) {
   const PILE_SINK_SCOPE scope(ctx.sink);
   const RUNNING_SCOPE running(ctx);
   const STORE& s = run.store;
@@ -140,7 +140,7 @@ int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F)
   return ST_OK;
 }
 
-int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, MAT6& K) {
+int PILE_EVALUATE_STIFFNESS(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, MAT6& K) {
   const VEC6 u = u_in;
   if (run.pile_tangent == TANGENT_CONSISTENT) {
     int status = ST_OK;
@@ -189,7 +189,7 @@ bool PARSE_PILE_THREADS(const char* text, int& threads, std::string& why) {
   return true;
 }
 
-int SET_PILE_THREADS(RUN& run) {
+int SET_PILE_THREADS(RUN_GROUP& run) {
   std::string why;
   int threads = 1;
   if (!PARSE_PILE_THREADS(std::getenv("KESTRA_THREADS"), threads, why))
@@ -252,7 +252,7 @@ struct PILE_POOL {
   std::vector<char> has_exit;
 
   // The phase in progress.
-  RUN* run = nullptr;
+  RUN_GROUP* run = nullptr;
   PHASE_KIND kind = PHASE_RESISTANCE;
   VEC6 U{};
   int shared_last = 0;       // piles 1..shared_last are taken by whichever thread is free
@@ -276,7 +276,7 @@ struct PILE_POOL {
   }
 };
 
-PILE_POOL& PILE_POOL_OF(RUN& run) {
+PILE_POOL& PILE_POOL_OF(RUN_GROUP& run) {
   const int threads = run.pile_threads < 1 ? 1 : run.pile_threads;
   // Made again for another thread count, or for a copy of the run (whose
   // main context must work on its own STORE::an.work).
@@ -287,9 +287,9 @@ PILE_POOL& PILE_POOL_OF(RUN& run) {
   return *run.pile_pool;
 }
 
-PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN& run) { return *PILE_POOL_OF(run).ctx[0]; }
+PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN_GROUP& run) { return *PILE_POOL_OF(run).ctx[0]; }
 
-PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN& run) {
+PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN_GROUP& run) {
   PILE_POOL_COUNTS c;
   if (run.pile_pool) {
     c.threads = run.pile_pool->threads;
@@ -304,7 +304,7 @@ namespace {
 // The solutions of pile i of the phase on context k, seeded with the
 // carried values in the slot.
 void run_pile(PILE_POOL& pool, int k, int i) {
-  RUN& run = *pool.run;
+  RUN_GROUP& run = *pool.run;
   PILE_CONTEXT& ctx = *pool.ctx[static_cast<std::size_t>(k)];
   PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
   sl.ctx = k;
@@ -383,7 +383,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 // pile's seed is known from an earlier phase, else one after the other.
 // Returns the last pile whose results count (the first that failed in a
 // resistance phase, else the last pile).
-int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
+int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   const int n = run.store.piles.NPILES;
   pool.size_for(n);
   // Each pile's kept p-y curves, made here before any thread takes a pile.
@@ -475,7 +475,7 @@ int run_phase(RUN& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
 // Applies the phase's piles 1..last in order: messages and statuses to the
 // run, equivalent depths, failure records and the carried values to the
 // store; the last pile's working arrays and transformations to STORE::an.
-int apply_phase(RUN& run, PILE_POOL& pool, int last) {
+int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   int copied = ST_OK;
@@ -504,7 +504,7 @@ int apply_phase(RUN& run, PILE_POOL& pool, int last) {
 
 }  // namespace
 
-int PILES_RESISTANCE(RUN& run, const VEC6& U_in, VEC6& R) {
+int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U_in, VEC6& R) {
   const VEC6 U = U_in;
   PILE_POOL& pool = PILE_POOL_OF(run);
   const int last = run_phase(run, pool, PHASE_RESISTANCE, U);
@@ -528,7 +528,7 @@ int PILES_RESISTANCE(RUN& run, const VEC6& U_in, VEC6& R) {
   return st != ST_OK ? st : copied;
 }
 
-int PILES_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& Kcap) {
+int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U_in, MAT6& Kcap) {
   const VEC6 U = U_in;
   PILE_POOL& pool = PILE_POOL_OF(run);
   // The consistent tangents the resistance phase just took at U: the piles

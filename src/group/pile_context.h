@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run.h"
+#include "group/run_group.h"
 #include "group/analysis.h"
 
 namespace kestra {
@@ -69,17 +69,17 @@ struct PILE_CONTEXT {
 
 // Seeds a context for an evaluation of pile i: the carried p-y values and
 // pi given, the pile's equivalent depths from the store, no failure records.
-void PILE_CONTEXT_SEED(const RUN& run, PILE_CONTEXT& ctx, int i, const PY_CARRY& carry, double pi);
+void PILE_CONTEXT_SEED(const RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const PY_CARRY& carry, double pi);
 
 // Evaluates pile i at the head displacement u (global axes) on ctx: the
 // force F the pile exerts on the cap in global axes at the head (zero on a
 // failure). Writes only ctx; messages go to ctx's sink. Returns the status.
-int PILE_EVALUATE(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, VEC6& F);
+int PILE_EVALUATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u, VEC6& F);
 
 // Central-difference tangent of PILE_EVALUATE at u on ctx (see
 // PILE_HEAD_STIFFNESS). Returns the first failure of its twelve
 // evaluations; the matrix is built from all of them whatever their status.
-int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K);
+int PILE_EVALUATE_STIFFNESS(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K);
 
 // The head stiffness of pile i at u from its linearised solution: the pile
 // is solved once at u on ctx, and the stiffness taken from that state (the
@@ -89,15 +89,15 @@ int PILE_EVALUATE_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, M
 // that is not positive, a value that is not finite, or difference steps
 // that the cap iteration widened): the caller then takes differences.
 // status receives the status of the solution.
-bool PILE_CONSISTENT_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K, int& status);
+bool PILE_CONSISTENT_STIFFNESS(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u, MAT6& K, int& status);
 // The same stiffness from the state the last evaluation on ctx left (pile
 // i, solved without failure), without solving the pile again.
-bool PILE_TANGENT_AT_STATE(RUN& run, PILE_CONTEXT& ctx, int i, MAT6& K);
+bool PILE_TANGENT_AT_STATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, MAT6& K);
 
 // Axial head force and torque of pile i on a context (see AXIAL_HEAD_FORCE
 // and TORSION_HEAD_MOMENT of group/pile_head.h).
-double AXIAL_HEAD_FORCE(RUN& run, PILE_CONTEXT& ctx, int i, double a, int& status);
-double TORSION_HEAD_MOMENT(RUN& run, PILE_CONTEXT& ctx, int i, double t);
+double AXIAL_HEAD_FORCE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, double a, int& status);
+double TORSION_HEAD_MOMENT(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, double t);
 
 // Threads of the pile solutions: KESTRA_THREADS when set (a whole number
 // from 1 to MAX_PILE_THREADS), else the processor count of the machine.
@@ -107,7 +107,7 @@ inline constexpr int MAX_PILE_THREADS = 256;
 bool PARSE_PILE_THREADS(const char* text, int& threads, std::string& why);
 // The thread count of a run from the environment, kept in the run; a bad
 // KESTRA_THREADS ends the run with a message and ST_BAD_OPTION.
-int SET_PILE_THREADS(RUN& run);
+int SET_PILE_THREADS(RUN_GROUP& run);
 
 // How the pile head stiffness of the cap tangent is taken: KESTRA_TANGENT
 // "differences" (the default: central differences of the pile solutions)
@@ -118,13 +118,13 @@ enum PILE_TANGENT_KIND : int { TANGENT_DIFFERENCES = 0, TANGENT_CONSISTENT = 1 }
 bool PARSE_PILE_TANGENT(const char* text, int& kind, std::string& why);
 // The tangent of a run from the environment, kept in the run; a bad
 // KESTRA_TANGENT ends the run with a message and ST_BAD_OPTION.
-int SET_PILE_TANGENT(RUN& run);
+int SET_PILE_TANGENT(RUN_GROUP& run);
 
 // The contexts and threads of a run, made on first use (one thread: no
 // thread is started).
-PILE_POOL& PILE_POOL_OF(RUN& run);
+PILE_POOL& PILE_POOL_OF(RUN_GROUP& run);
 // The context the sequential callers use.
-PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN& run);
+PILE_CONTEXT& MAIN_PILE_CONTEXT(RUN_GROUP& run);
 
 // How the pool of a run has worked so far: its threads, the phases it ran
 // side by side, and the piles it ran again because the pile before them
@@ -134,7 +134,7 @@ struct PILE_POOL_COUNTS {
   long side_by_side = 0;
   long reruns = 0;
 };
-PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN& run);
+PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN_GROUP& run);
 
 // The pile solutions of one cap iteration at the cap displacement U: the
 // pile reactions summed at the origin (R = sum A_i F_i, stopping at the
@@ -143,7 +143,7 @@ PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN& run);
 // piles' messages to the files and apply the carried values, equivalent
 // depths and failure records in pile order, and leave the working arrays
 // and transformations of the last pile evaluated in STORE::an.
-int PILES_RESISTANCE(RUN& run, const VEC6& U, VEC6& R);
-int PILES_STIFFNESS(RUN& run, const VEC6& U, MAT6& K);
+int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U, VEC6& R);
+int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U, MAT6& K);
 
 }  // namespace kestra

@@ -7,14 +7,14 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "group/pile_context.h"
-#include "output/pile_results.h"
+#include "group/printers.h"
 #include "pile/pile_solvers.h"
 #include "soil/py_curve_cache.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
-void PILE_TRANSFORM(RUN& run, int i) {
+void PILE_TRANSFORM(RUN_GROUP& run, int i) {
   ANALYSIS& an = run.store.an;
   PILE_TRANSFORMS t;
   PILE_KINEMATICS(run.store.piles, i, t);
@@ -77,7 +77,7 @@ int lookup(const CURVE_VIEW& c, double a, double& value) {
   return 1;
 }
 
-FILE* warnings_file(RUN& run) { return run.files[F_FAIL_WARNINGS]; }
+FILE* warnings_file(RUN_GROUP& run) { return run.files[F_FAIL_WARNINGS]; }
 
 // The controls the single-pile solutions read for the analysis in progress
 // (pile tolerance and iteration limit, variation of axial load, the pass
@@ -87,7 +87,7 @@ FILE* warnings_file(RUN& run) { return run.files[F_FAIL_WARNINGS]; }
 
 }  // namespace
 
-void PILE_SOLUTION_CONTROLS(const RUN& run, PILE_WORK& w) {
+void PILE_SOLUTION_CONTROLS(const RUN_GROUP& run, PILE_WORK& w) {
   const ANALYSIS& an = run.store.an;
   w.CONTROL.TOL_PILE = an.PILE_TOL_EFFECTIVE > 0.0 ? an.PILE_TOL_EFFECTIVE : an.cur.TOL_PILE;
   w.CONTROL.MAXIT_PILE = an.cur.MAXIT_PILE;
@@ -98,7 +98,7 @@ void PILE_SOLUTION_CONTROLS(const RUN& run, PILE_WORK& w) {
   w.CONTROL.SHEAR_RF = an.cur.SHEAR_RF;
 }
 
-double AXIAL_HEAD_FORCE_ON(RUN& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, double a,
+double AXIAL_HEAD_FORCE_ON(RUN_GROUP& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, double a,
                           int& status) {
   const STORE& s = run.store;
   const ANALYSIS& an = s.an;
@@ -138,7 +138,7 @@ double AXIAL_HEAD_FORCE_ON(RUN& run, PILE_WORK& w, int& n_bearing, int& n_pullou
   return N;
 }
 
-double TORSION_HEAD_MOMENT_ON(RUN& run, int& n_torsion, int i, double t) {
+double TORSION_HEAD_MOMENT_ON(RUN_GROUP& run, int& n_torsion, int i, double t) {
   const STORE& s = run.store;
   const ANALYSIS& an = s.an;
   const CURVE_VIEW c = tr_curve(s, i);
@@ -173,12 +173,12 @@ void HEAD_CURVE_SLOPES(const STORE& s, int i, double a, double da, double t, dou
   }
 }
 
-double AXIAL_HEAD_FORCE(RUN& run, int i, double a, int& status) {
+double AXIAL_HEAD_FORCE(RUN_GROUP& run, int i, double a, int& status) {
   ANALYSIS& an = run.store.an;
   return AXIAL_HEAD_FORCE_ON(run, an.work, an.N_FAIL_BEARING, an.N_FAIL_PULLOUT, i, a, status);
 }
 
-double TORSION_HEAD_MOMENT(RUN& run, int i, double t) {
+double TORSION_HEAD_MOMENT(RUN_GROUP& run, int i, double t) {
   return TORSION_HEAD_MOMENT_ON(run, run.store.an.N_FAIL_TORSION, i, t);
 }
 
@@ -189,7 +189,7 @@ namespace {
 // equivalent depths and failure records applied at once, its
 // transformations left in STORE::an as those of the last pile evaluated.
 template <class BODY>
-int on_main_context(RUN& run, int i, BODY&& body) {
+int on_main_context(RUN_GROUP& run, int i, BODY&& body) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_CONTEXT& ctx = MAIN_PILE_CONTEXT(run);
@@ -214,7 +214,7 @@ int on_main_context(RUN& run, int i, BODY&& body) {
 
 }  // namespace
 
-int PILE_HEAD_RESPONSE(RUN& run, int i, const VEC6& u_in, VEC6& F) {
+int PILE_HEAD_RESPONSE(RUN_GROUP& run, int i, const VEC6& u_in, VEC6& F) {
   const VEC6 u = u_in;  // u_in may be the store's own vector
   F = VEC6{};
   VEC6 local{}, head_force{};
@@ -230,7 +230,7 @@ int PILE_HEAD_RESPONSE(RUN& run, int i, const VEC6& u_in, VEC6& F) {
   return ST_OK;
 }
 
-int CAP_RESISTANCE(RUN& run, const VEC6& U_in, VEC6& R) {
+int CAP_RESISTANCE(RUN_GROUP& run, const VEC6& U_in, VEC6& R) {
   ANALYSIS& an = run.store.an;
   const VEC6 U = U_in;
   // Without a pass that records every pile as it is solved, the piles run
@@ -254,7 +254,7 @@ int CAP_RESISTANCE(RUN& run, const VEC6& U_in, VEC6& R) {
   return ST_OK;
 }
 
-void STIFFNESS_STEPS(const RUN& run, VEC6& step) {
+void STIFFNESS_STEPS(const RUN_GROUP& run, VEC6& step) {
   const double dt = run.store.ctl.UNITS_SYSTEM == 2 ? 2.54E-9 : 1.0E-7;
   for (int k = 1; k <= 3; ++k) step[k] = dt;
   for (int k = 4; k <= 6; ++k) step[k] = 1.0E-13;
@@ -265,7 +265,7 @@ void STIFFNESS_STEPS(const RUN& run, VEC6& step) {
     if (run.store.an.TANGENT_STEP[k] > 0.0) step[k] = std::fmax(run.store.an.TANGENT_STEP[k], 1.0E-5 * step[k]);
 }
 
-int PILE_HEAD_STIFFNESS(RUN& run, int i, const VEC6& u_in, MAT6& K) {
+int PILE_HEAD_STIFFNESS(RUN_GROUP& run, int i, const VEC6& u_in, MAT6& K) {
   const VEC6 u = u_in;
   K = MAT6{};
   const ANALYSIS& an = run.store.an;
@@ -287,7 +287,7 @@ int PILE_HEAD_STIFFNESS(RUN& run, int i, const VEC6& u_in, MAT6& K) {
   return first;
 }
 
-int CAP_STIFFNESS(RUN& run, const VEC6& U_in, MAT6& Kcap) {
+int CAP_STIFFNESS(RUN_GROUP& run, const VEC6& U_in, MAT6& Kcap) {
   ANALYSIS& an = run.store.an;
   const VEC6 U = U_in;
   if (an.PASS_FLAG != 1 && an.PASS_FLAG != 2) return PILES_STIFFNESS(run, U, Kcap);

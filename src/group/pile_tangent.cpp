@@ -25,7 +25,7 @@ bool PARSE_PILE_TANGENT(const char* text, int& kind, std::string& why) {
   return false;
 }
 
-int SET_PILE_TANGENT(RUN& run) {
+int SET_PILE_TANGENT(RUN_GROUP& run) {
   std::string why;
   int kind = TANGENT_DIFFERENCES;
   if (!PARSE_PILE_TANGENT(std::getenv("KESTRA_TANGENT"), kind, why))
@@ -34,7 +34,7 @@ int SET_PILE_TANGENT(RUN& run) {
   return ST_OK;
 }
 
-bool PILE_CONSISTENT_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, MAT6& K, int& status) {
+bool PILE_CONSISTENT_STIFFNESS(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, MAT6& K, int& status) {
   const VEC6 u = u_in;
   K = MAT6{};
   status = ST_OK;
@@ -54,7 +54,7 @@ bool PILE_CONSISTENT_STIFFNESS(RUN& run, PILE_CONTEXT& ctx, int i, const VEC6& u
   return PILE_TANGENT_AT_STATE(run, ctx, i, K);
 }
 
-bool PILE_TANGENT_AT_STATE(RUN& run, PILE_CONTEXT& ctx, int i, MAT6& K) {
+bool PILE_TANGENT_AT_STATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, MAT6& K) {
   K = MAT6{};
   const STORE& s = run.store;
   for (int k = 1; k <= 6; ++k)

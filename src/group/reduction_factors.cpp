@@ -8,7 +8,7 @@
 
 #include "base/report.h"
 #include "input/loads.h"
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -47,7 +47,7 @@ int piles_of_group(const STORE& s, int g) {
   return std::max(s.piles.NO_OF_PILE[g], 0);
 }
 
-int width_fault(RUN& run) {
+int width_fault(RUN_GROUP& run) {
   return FATAL(run, ST_BAD_PROPERTY,
                "INPUT DATA ERROR: REDUCTION FACTORS FOR CLOSELY-SPACED PILES: the width of the first pile section "
                "of group 1 (its cross-section diameter) is not positive; distances are measured in pile widths");
@@ -55,7 +55,7 @@ int width_fault(RUN& run) {
 
 // 2D: every pile of every row, spread across the plane, into the working
 // list (u and w not yet in widths).
-int place_row_piles(RUN& run, bool along_z, REDUCTION_WORK& w) {
+int place_row_piles(RUN_GROUP& run, bool along_z, REDUCTION_WORK& w) {
   const STORE& s = run.store;
   const PILE_DATA& p = s.piles;
   long long total = 0;
@@ -91,7 +91,7 @@ struct PLACE {
 // Pile factors of the n piles that 'at' places, and their means per group
 // into p_out / y_out (and, when given, into a second pair).
 template <class AT>
-void pile_factors(RUN& run, std::size_t n, AT at, int sigma, REDUCTION_WORK& w, bool warn,
+void pile_factors(RUN_GROUP& run, std::size_t n, AT at, int sigma, REDUCTION_WORK& w, bool warn,
                   PILE_ARRAY<double>& p_out, PILE_ARRAY<double>& y_out, PILE_ARRAY<double>* p_also,
                   PILE_ARRAY<double>* y_also) {
   const PILE_DATA& p = run.store.piles;
@@ -136,7 +136,7 @@ void pile_factors(RUN& run, std::size_t n, AT at, int sigma, REDUCTION_WORK& w, 
 // The estimate for one direction. In 3D every group is one pile at its own
 // coordinates and nothing is allocated; in 2D the rows are spread into the
 // working list first.
-int estimate(RUN& run, bool along_z, int sigma, REDUCTION_WORK& w, bool warn, PILE_ARRAY<double>& p_out,
+int estimate(RUN_GROUP& run, bool along_z, int sigma, REDUCTION_WORK& w, bool warn, PILE_ARRAY<double>& p_out,
              PILE_ARRAY<double>& y_out, PILE_ARRAY<double>* p_also, PILE_ARRAY<double>* y_also) {
   const STORE& s = run.store;
   const PILE_DATA& p = s.piles;
@@ -191,26 +191,26 @@ double REDUCTION_PILE_WIDTH(const STORE& s) {
   return p.XSEC[x].TOP[XS_DIAMETER];
 }
 
-int REDUCTION_FACTORS_Y(RUN& run, int sigma, REDUCTION_WORK& work, bool warn) {
+int REDUCTION_FACTORS_Y(RUN_GROUP& run, int sigma, REDUCTION_WORK& work, bool warn) {
   PILE_DATA& p = run.store.piles;
   if (run.store.ctl.ANALYSIS_TYPE == 3)
     return estimate(run, false, sigma, work, warn, p.P_FACTOR_Y, p.Y_FACTOR_Y, &p.P_FACTOR, &p.Y_FACTOR);
   return estimate(run, false, sigma, work, warn, p.P_FACTOR, p.Y_FACTOR, nullptr, nullptr);
 }
 
-int REDUCTION_FACTORS_Z(RUN& run, int sigma, REDUCTION_WORK& work, bool warn) {
+int REDUCTION_FACTORS_Z(RUN_GROUP& run, int sigma, REDUCTION_WORK& work, bool warn) {
   PILE_DATA& p = run.store.piles;
   return estimate(run, true, sigma, work, warn, p.P_FACTOR_Z, p.Y_FACTOR_Z, nullptr, nullptr);
 }
 
 // The updates inside the cap iteration: no warning (the echo gave it), and
 // in 3D nothing allocated.
-int REDUCTION_FACTORS_Y(RUN& run, int sigma) {
+int REDUCTION_FACTORS_Y(RUN_GROUP& run, int sigma) {
   REDUCTION_WORK work;
   return REDUCTION_FACTORS_Y(run, sigma, work, false);
 }
 
-int REDUCTION_FACTORS_Z(RUN& run, int sigma) {
+int REDUCTION_FACTORS_Z(RUN_GROUP& run, int sigma) {
   REDUCTION_WORK work;
   return REDUCTION_FACTORS_Z(run, sigma, work, false);
 }
@@ -218,7 +218,7 @@ int REDUCTION_FACTORS_Z(RUN& run, int sigma) {
 // Table K, options 1 and 3: the sense of the movement from the first load
 // case's lateral resultant (option 1; +1 without load cases) or from the
 // defined movements (option 3), then the estimate for each direction.
-int ECHO_HOOK_SPACING_FACTORS(RUN& run, SPACING_ESTIMATE& est) {
+int ECHO_SPACING_FACTORS(RUN_GROUP& run, SPACING_ESTIMATE& est) {
   est = SPACING_ESTIMATE{};
   STORE& s = run.store;
   if (s.piles.NPILES < 1) return ST_OK;

@@ -33,7 +33,7 @@
 
 #include <vector>
 
-#include "engine/run.h"
+#include "group/run_group.h"
 #include "input/echo_derivations.h"
 
 namespace kestra {
@@ -46,10 +46,10 @@ struct REDUCTION_WORK {
   double WIDTH = 0.0;         // D of the last call
 };
 
-int REDUCTION_FACTORS_Y(RUN& run, int sigma, REDUCTION_WORK& work, bool warn = true);
-int REDUCTION_FACTORS_Z(RUN& run, int sigma, REDUCTION_WORK& work, bool warn = true);
-int REDUCTION_FACTORS_Y(RUN& run, int sigma);
-int REDUCTION_FACTORS_Z(RUN& run, int sigma);
+int REDUCTION_FACTORS_Y(RUN_GROUP& run, int sigma, REDUCTION_WORK& work, bool warn = true);
+int REDUCTION_FACTORS_Z(RUN_GROUP& run, int sigma, REDUCTION_WORK& work, bool warn = true);
+int REDUCTION_FACTORS_Y(RUN_GROUP& run, int sigma);
+int REDUCTION_FACTORS_Z(RUN_GROUP& run, int sigma);
 
 // The pair factor of pile i relative to pile j, du = u_i - u_j and
 // dw = w_i - w_j in widths, for movement of sense sigma. Coincident piles
@@ -58,7 +58,7 @@ double PAIR_FACTOR(double du, double dw, int sigma);
 
 // The input echo's estimate of the group multipliers (Table K, options 1
 // and 3); the entry point passes it to the echo. Returns the status.
-int ECHO_HOOK_SPACING_FACTORS(RUN& run, SPACING_ESTIMATE& est);
+int ECHO_SPACING_FACTORS(RUN_GROUP& run, SPACING_ESTIMATE& est);
 
 // The pile width D used for the estimate (0 when it cannot be found).
 double REDUCTION_PILE_WIDTH(const STORE& s);

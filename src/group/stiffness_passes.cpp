@@ -16,23 +16,23 @@
 #include "group/cap_solve_3d.h"
 #include "group/foundation_stiffness.h"
 #include "input/loads.h"
-#include "output/json_results.h"
-#include "engine/run.h"
+#include "group/printers.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
 namespace {
 
-int ndof_of(const RUN& run) { return run.store.ctl.ANALYSIS_TYPE == 3 ? 6 : 3; }
+int ndof_of(const RUN_GROUP& run) { return run.store.ctl.ANALYSIS_TYPE == 3 ? 6 : 3; }
 
 // A scratch file emptied for writing and reading back: the named file, or
 // an anonymous one when the run has no name for it.
-FILE* reopen_scratch(RUN& run, int role) {
+FILE* reopen_scratch(RUN_GROUP& run, int role) {
   OPEN_RUN_FILE(run, role, "w+", true);
   return run.files.fp[role];
 }
 
-void close_scratch(RUN& run, int role) { CLOSE_RUN_FILE(run, role); }
+void close_scratch(RUN_GROUP& run, int role) { CLOSE_RUN_FILE(run, role); }
 
 // One scratch record: an integer and n reals.
 void write_record(FILE* f, int k, const double* v, int n) {
@@ -71,7 +71,7 @@ struct UNITS {
   std::string Lt, Ft;   // length and force without their leading blanks
 };
 
-UNITS units_of(const RUN& run) {
+UNITS units_of(const RUN_GROUP& run) {
   const LABELS& l = run.store.labels;
   UNITS u;
   u.L = std::string(l.LENGTH_LABEL, 2);
@@ -96,8 +96,8 @@ std::string right(const std::string& t, std::size_t w) {
   return t.size() >= w ? t.substr(t.size() - w) : std::string(w - t.size(), ' ') + t;
 }
 
-// Step 8: the displacements and the flexibility columns of pass i.
-void pass_tables(RUN& run, int i) {
+// The displacements and the flexibility columns of pass i.
+void pass_tables(RUN_GROUP& run, int i) {
   STORE& s = run.store;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
   const int n = ndof_of(run);
@@ -183,8 +183,8 @@ void pass_tables(RUN& run, int i) {
   }
 }
 
-// Step 9: the stiffness matrix of every level from the flexibility columns.
-void stiffness_matrices(RUN& run) {
+// The stiffness matrix of every level from the flexibility columns.
+void stiffness_matrices(RUN_GROUP& run) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
@@ -279,7 +279,7 @@ void DEFAULT_LEVELS(double* levels) {
   for (int n = 2; n <= DEFAULT_STIFF_LEVELS; ++n) levels[n] = std::log10(static_cast<double>(n));
 }
 
-int STIFFNESS_SETUP(RUN& run, int m) {
+int STIFFNESS_SETUP(RUN_GROUP& run, int m) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   an.STIFF_MODE = 0;
@@ -312,7 +312,7 @@ int STIFFNESS_SETUP(RUN& run, int m) {
   return np;
 }
 
-int STIFFNESS_PASS(RUN& run, int m, int p) {
+int STIFFNESS_PASS(RUN_GROUP& run, int m, int p) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   if (an.cur.STIFFNESS_DATA >= 11) return FOUNDATION_POINT(run, m, p);
@@ -365,7 +365,7 @@ int STIFFNESS_PASS(RUN& run, int m, int p) {
   return ST_OK;
 }
 
-int STIFFNESS_SOLVE_CAP(RUN& run, int m) {
+int STIFFNESS_SOLVE_CAP(RUN_GROUP& run, int m) {
   OPEN_RUN_FILE(run, F_PILE_STIFFNESS, "w");
   if (FILE* ps = run.files[F_PILE_STIFFNESS]) WRITE_F(ps, "('LOAD CASE : ',I5)", m);
   const int st = STIFFNESS_CAP_SOLUTION(run);
@@ -373,7 +373,7 @@ int STIFFNESS_SOLVE_CAP(RUN& run, int m) {
   return st;
 }
 
-int STIFFNESS_CAP_SOLUTION(RUN& run) {
+int STIFFNESS_CAP_SOLUTION(RUN_GROUP& run) {
   int flag = 0;
   VEC6 load{}, disp{};
   int st = ST_OK;
@@ -386,7 +386,7 @@ int STIFFNESS_CAP_SOLUTION(RUN& run) {
   return st;
 }
 
-void FLEXIBILITY_RECORDS(RUN& run, const char* failure, const VEC6& F, const VEC6& U) {
+void FLEXIBILITY_RECORDS(RUN_GROUP& run, const char* failure, const VEC6& F, const VEC6& U) {
   ANALYSIS& an = run.store.an;
   const int n = ndof_of(run);
   const int i = an.STIFF_DOF, k = an.STIFF_LEVEL;
@@ -412,7 +412,7 @@ void FLEXIBILITY_RECORDS(RUN& run, const char* failure, const VEC6& F, const VEC
   if (cr) WRITE_F(cr, "(A)", failure);
 }
 
-void STIFFNESS_FINISH(RUN& run, int, int np) {
+void STIFFNESS_FINISH(RUN_GROUP& run, int, int np) {
   ANALYSIS& an = run.store.an;
   if (np >= 1 && an.cur.STIFFNESS_DATA >= 1 && an.cur.STIFFNESS_DATA <= 10 && an.cur.STIFF_TABLES == 1)
     stiffness_matrices(run);

@@ -17,7 +17,7 @@
 // rows and columns of the skipped ones print as zero.
 #pragma once
 
-#include "engine/run.h"
+#include "group/run_group.h"
 
 namespace kestra {
 
@@ -25,32 +25,32 @@ namespace kestra {
 // SAVED_LOAD, the levels (the ten default levels when the case gives none),
 // the heading and the flexibility scratch file. Returns the number of
 // stiffness passes NP (0 when the case asks for no stiffness data).
-int STIFFNESS_SETUP(RUN& run, int m);
+int STIFFNESS_SETUP(RUN_GROUP& run, int m);
 
 // Stiffness pass p (1..NP) of load case m. Returns the run status (4 after
 // a stop request, or the status of a failed pile evaluation).
-int STIFFNESS_PASS(RUN& run, int m, int p);
+int STIFFNESS_PASS(RUN_GROUP& run, int m, int p);
 
 // After the passes: the stiffness matrices (flexibility passes with
 // STIFF_TABLES 1), the scratch files closed, the mode flags back to rest.
-void STIFFNESS_FINISH(RUN& run, int m, int np);
+void STIFFNESS_FINISH(RUN_GROUP& run, int m, int np);
 
 // Called by the cap solutions at their end in a flexibility pass, in place of
 // the result tables. failure is the case results line of a failed solution
 // (no step converged, a singular matrix, piles that did not close), or
 // nullptr when a load step converged; U is the cap displacement and F the
 // applied load of the last converged step.
-void FLEXIBILITY_RECORDS(RUN& run, const char* failure, const VEC6& F, const VEC6& U);
+void FLEXIBILITY_RECORDS(RUN_GROUP& run, const char* failure, const VEC6& F, const VEC6& U);
 
 // One cap solution of a stiffness pass of load case m: the pile stiffness
 // file opened afresh with its "LOAD CASE" line, the cap solution of the
 // analysis type, the file closed. The final load and cap displacement are
 // kept in STORE::an.LOAD_OUT and DISP_OUT. Returns the run status.
-int STIFFNESS_SOLVE_CAP(RUN& run, int m);
+int STIFFNESS_SOLVE_CAP(RUN_GROUP& run, int m);
 
 // The cap solution of the analysis type alone (load case wording), its final
 // load and displacement kept as above.
-int STIFFNESS_CAP_SOLUTION(RUN& run);
+int STIFFNESS_CAP_SOLUTION(RUN_GROUP& run);
 
 // The ten default levels: 0.1, then log10(2) .. log10(10).
 void DEFAULT_LEVELS(double* levels);

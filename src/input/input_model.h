@@ -61,8 +61,9 @@ struct RUNWIDE {
   double PI = 0.0;              // 3.14159 as single precision on entry
 };
 
-// The tables of the input data file. The store of a run (engine/store.h)
-// derives from it, so every layer above sees these under the same names.
+// The tables of the input data file. The models of the layers above derive
+// from it (soil/run_soil.h, ... group/store.h), so every layer above sees
+// these under the same names.
 struct INPUT_MODEL {
   char TITLE[81] = {};          // 80 characters, blank-padded
   CONTROL ctl;
@@ -74,8 +75,9 @@ struct INPUT_MODEL {
 };
 
 // The run as the input layer sees it: the files and status of the run and
-// the input part of its store. The run handle (engine/run.h) derives from
-// it and binds 'store' to its own store, so a RUN_INPUT& converts to RUN_INPUT&.
+// the input part of its store. The run handles of the layers above derive
+// from it and bind 'store' to their own model, so a RUN& converts to
+// RUN_INPUT&.
 // Not copyable: the reference would point into the other run.
 struct RUN_INPUT : RUN_BASE {
   explicit RUN_INPUT(INPUT_MODEL& model) : RUN_BASE(), store(model) {}

@@ -11,7 +11,7 @@
 #include "pile/axial_generate.h"
 #include "soil/section_value.h"
 #include "soil/generate_py.h"
-#include "engine/run.h"
+#include "output/run_output.h"
 
 namespace kestra {
 
@@ -58,7 +58,7 @@ int property_of(const STORE& s, int g) {
   return (p >= 1 && p <= s.piles.NPROP && p <= MAX_PROPERTIES) ? p : 0;
 }
 
-int bad_group(RUN& run, int g) {
+int bad_group(RUN_OUTPUT& run, int g) {
   return FATAL(run, ST_INTERNAL,
                "CURVE DATA FILE: PILE GROUP " + std::to_string(g) + " HAS NO PILE PROPERTY");
 }
@@ -79,7 +79,7 @@ void loading_in_effect(STORE& s) {
 }
 
 // The axial (kind 2) or torsional (kind 3) station records of group g.
-int write_tz_stations(RUN& run, CURVE_FILE_WORK& w, int g, int kind) {
+int write_tz_stations(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g, int kind) {
   STORE& s = run.store;
   const int p = property_of(s, g);
   if (p == 0) return bad_group(run, g);
@@ -215,7 +215,7 @@ void ADD_HALF_CURVES(const STATION_CURVE& a, const STATION_CURVE& c, int n, STAT
   sum = r;
 }
 
-int WRITE_PILE_GEOMETRY(RUN& run, CURVE_FILE_WORK& w, int g) {
+int WRITE_PILE_GEOMETRY(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g) {
   const STORE& s = run.store;
   const int p = property_of(s, g);
   if (p == 0) return bad_group(run, g);
@@ -256,7 +256,7 @@ int WRITE_PILE_GEOMETRY(RUN& run, CURVE_FILE_WORK& w, int g) {
   return ST_OK;
 }
 
-int WRITE_PY_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g) {
+int WRITE_PY_STATIONS(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g) {
   STORE& s = run.store;
   PY_STATE& py = s.py;
   const int p = property_of(s, g);
@@ -325,11 +325,11 @@ int WRITE_PY_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g) {
   return ST_OK;
 }
 
-int WRITE_AXIAL_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g) { return write_tz_stations(run, w, g, 2); }
+int WRITE_AXIAL_STATIONS(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g) { return write_tz_stations(run, w, g, 2); }
 
-int WRITE_TORSION_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g) { return write_tz_stations(run, w, g, 3); }
+int WRITE_TORSION_STATIONS(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g) { return write_tz_stations(run, w, g, 3); }
 
-int CURVE_DATA_FILE(RUN& run) {
+int CURVE_DATA_FILE(RUN_OUTPUT& run) {
   STORE& s = run.store;
   if (s.ctl.CURVE_FILE != 1) return ST_OK;  // the options are read only for CURVE_FILE 1
   FILE* f = run.files[F_CURVE_DATA];

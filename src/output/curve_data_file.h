@@ -32,7 +32,7 @@
 #include <string_view>
 
 #include "base/format.h"
-#include "engine/run.h"
+#include "output/run_output.h"
 #include "soil/pile_work.h"
 #include "soil/tz_curves.h"
 
@@ -74,10 +74,10 @@ struct CURVE_FILE_WORK {
 
 // The records of pile group g. Each returns the status (0, or the status of
 // a failed curve generation, whose message has been written and stored).
-int WRITE_PILE_GEOMETRY(RUN& run, CURVE_FILE_WORK& w, int g);
-int WRITE_PY_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g);
-int WRITE_AXIAL_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g);
-int WRITE_TORSION_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g);
+int WRITE_PILE_GEOMETRY(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g);
+int WRITE_PY_STATIONS(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g);
+int WRITE_AXIAL_STATIONS(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g);
+int WRITE_TORSION_STATIONS(RUN_OUTPUT& run, CURVE_FILE_WORK& w, int g);
 
 // The whole curve data file, after the last load combination: when
 // CURVE_FILE is 1 and the file is open, the first record, then for groups
@@ -88,6 +88,6 @@ int WRITE_TORSION_STATIONS(RUN& run, CURVE_FILE_WORK& w, int g);
 // status of a failed curve generation; ST_DECK_RANGE for CURVE_FILE_MODE
 // below 1 (no segments to lay out); ST_OUTPUT_FILE when the file could not
 // be written.
-int CURVE_DATA_FILE(RUN& run);
+int CURVE_DATA_FILE(RUN_OUTPUT& run);
 
 }  // namespace kestra

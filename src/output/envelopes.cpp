@@ -12,12 +12,12 @@
 #include "output/pile_results.h"
 #include "output/row_results_2d.h"
 #include "output/summary_tables.h"
-#include "engine/run.h"
+#include "output/run_output.h"
 
 namespace kestra {
 
-void ENVELOPE_RESET(RUN& run) {
-  ENVELOPES& e = run.store.an.env;
+void ENVELOPE_RESET(RUN_OUTPUT& run) {
+  ENVELOPES& e = run.printed.env;
   e.COUNT = 0;
   e.LOAD_MAX = e.LOAD_MIN = e.DISP_MAX = e.DISP_MIN = VEC6{};
   for (auto& v : e.HEAD_MAX) v.fill(0.0);
@@ -26,9 +26,9 @@ void ENVELOPE_RESET(RUN& run) {
   e.TABLE.clear();
 }
 
-void ENVELOPE_CAP_UPDATE(RUN& run) {
+void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run) {
   ANALYSIS& an = run.store.an;
-  ENVELOPES& e = an.env;
+  ENVELOPES& e = run.printed.env;
   const VEC6& L = run.store.loads.EQ_LOAD;
   const bool first = e.COUNT == 0;
   for (int k = 1; k <= 6; ++k) {
@@ -41,19 +41,18 @@ void ENVELOPE_CAP_UPDATE(RUN& run) {
 }
 
 // The global head values come as arguments; the local ones and the head
-// stress are those the printing pass has just left in the store.
-void ENVELOPE_HEAD_UPDATE(RUN& run, int g, const VEC6& disp, const VEC6& force) {
-  ANALYSIS& an = run.store.an;
-  ENVELOPES& e = an.env;
+// stress are those the printing pass has just recorded.
+void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force) {
+  ENVELOPES& e = run.printed.env;
   if (g < 1 || g > MAX_PILES) return;
   std::array<double, HEAD_ENV_VALUES + 1> v{};
   for (int k = 1; k <= 6; ++k) {
     v[HEAD_ENV_GLOBAL_DISP + k] = disp[k];
     v[HEAD_ENV_GLOBAL_FORCE + k] = force[k];
-    v[HEAD_ENV_LOCAL_DISP + k] = an.HEAD_LOCAL_DISP[k];
-    v[HEAD_ENV_LOCAL_FORCE + k] = an.HEAD_LOCAL_FORCE[k];
+    v[HEAD_ENV_LOCAL_DISP + k] = run.printed.HEAD_LOCAL_DISP[k];
+    v[HEAD_ENV_LOCAL_FORCE + k] = run.printed.HEAD_LOCAL_FORCE[k];
   }
-  v[HEAD_ENV_STRESS] = an.HEAD_STRESS;
+  v[HEAD_ENV_STRESS] = run.printed.HEAD_STRESS;
   const bool first = e.HEAD_SEEN[g] == 0;
   for (int k = 1; k <= HEAD_ENV_VALUES; ++k) {
     e.HEAD_MAX[g][k] = first ? v[k] : std::max(e.HEAD_MAX[g][k], v[k]);
@@ -62,9 +61,9 @@ void ENVELOPE_HEAD_UPDATE(RUN& run, int g, const VEC6& disp, const VEC6& force) 
   e.HEAD_SEEN[g] = 1;
 }
 
-void ENVELOPE_TABLE_UPDATE(RUN& run, int g) {
+void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g) {
   ANALYSIS& an = run.store.an;
-  ENVELOPES& e = an.env;
+  ENVELOPES& e = run.printed.env;
   if (g < 1 || g > MAX_PILES) return;
   const std::size_t need = static_cast<std::size_t>(std::max(run.store.piles.NPILES, g)) + 1;
   if (e.TABLE.size() < need) e.TABLE.resize(need);
@@ -75,7 +74,7 @@ void ENVELOPE_TABLE_UPDATE(RUN& run, int g) {
   // change, the envelope starts again at the new nodes.
   const bool restart = first || t.N != N;
   for (int k = 1; k <= RESULT_COLUMNS; ++k) {
-    const NODE_VALUES& col = an.RESULTS_TABLE[k];
+    const NODE_VALUES& col = run.printed.RESULTS_TABLE[k];
     for (int m = 0; m <= N; ++m) {
       const double v = col[NODE(m)];
       t.MAX[k][m] = restart ? v : std::max(t.MAX[k][m], v);
@@ -91,7 +90,7 @@ namespace {
 
 const char* envelope_name(int kind) { return kind == ENV_MINIMUM ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"; }
 
-void headings(RUN& run, int set, int kind) {
+void headings(RUN_OUTPUT& run, int set, int kind) {
   const bool cases = set == ENV_SET_CASES;
   const std::string digit(1, kind == ENV_MINIMUM ? '1' : '2');
   const char* name = envelope_name(kind);
@@ -110,7 +109,7 @@ void headings(RUN& run, int set, int kind) {
 }
 
 // The values of one head group in the three or six slots of the analysis.
-int head_slots(const RUN& run, int (&slot)[6]) {
+int head_slots(const RUN_OUTPUT& run, int (&slot)[6]) {
   if (run.store.ctl.ANALYSIS_TYPE == 3) {
     for (int k = 0; k < 6; ++k) slot[k] = k + 1;
     return 6;
@@ -166,7 +165,7 @@ void report_values(FILE* f, const double* v, int base, const int* slot, int n) {
 
 // The pile-top block of a 3D envelope in the report (2D envelopes print the
 // block of the 2D printing pass).
-void report_head(RUN& run, FILE* rep, int g, const double* v, const int* slot, int n) {
+void report_head(RUN_OUTPUT& run, FILE* rep, int g, const double* v, const int* slot, int n) {
   const LABELS& l = run.store.labels;
   const std::string L2(l.LENGTH_LABEL, 2), F3(l.FORCE_LABEL, 3);
   WRITE_F(rep, "(/,/,7X,'* PILE GROUP *',I6)", g);
@@ -196,7 +195,7 @@ void report_head(RUN& run, FILE* rep, int g, const double* v, const int* slot, i
 
 // Column extremes of an envelope table to the extreme-values scratch file,
 // in the four lines of a printing pass (the first node wins a tie).
-void column_extremes(RUN& run, FILE* ext, int g, const std::array<std::array<double, MAX_NODES>, RESULT_COLUMNS + 1>& T,
+void column_extremes(RUN_OUTPUT& run, FILE* ext, int g, const std::array<std::array<double, MAX_NODES>, RESULT_COLUMNS + 1>& T,
                      int N, double h) {
   if (!ext) return;
   double mn[RESULT_COLUMNS + 1], mx[RESULT_COLUMNS + 1], xmn[RESULT_COLUMNS + 1], xmx[RESULT_COLUMNS + 1];
@@ -234,10 +233,9 @@ void column_extremes(RUN& run, FILE* ext, int g, const std::array<std::array<dou
 
 }  // namespace
 
-void PRINT_ENVELOPE(RUN& run, int set, int kind) {
+void PRINT_ENVELOPE(RUN_OUTPUT& run, int set, int kind) {
   STORE& s = run.store;
-  ANALYSIS& an = s.an;
-  const ENVELOPES& e = an.env;
+  const ENVELOPES& e = run.printed.env;
   const LOAD_DATA& ld = s.loads;
   const bool cases = set == ENV_SET_CASES;
   const bool maximum = kind == ENV_MAXIMUM;
@@ -349,7 +347,7 @@ void PRINT_ENVELOPE(RUN& run, int set, int kind) {
   if (!empty) WRITE_SUMMARY_TABLES(run, select.data());
 }
 
-void PRINT_ENVELOPES(RUN& run, int set) {
+void PRINT_ENVELOPES(RUN_OUTPUT& run, int set) {
   PRINT_ENVELOPE(run, set, ENV_MINIMUM);
   PRINT_ENVELOPE(run, set, ENV_MAXIMUM);
 }

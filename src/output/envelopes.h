@@ -9,21 +9,21 @@
 // report that calls them (output/results_report.h).
 #pragma once
 
-#include "engine/run.h"
+#include "group/printers.h"
+#include "output/run_output.h"
 #include "output/results_report.h"
 
 namespace kestra {
 
-// Set of analyses: 1 load cases, 2 load combinations; kind: 1 minimum,
-// 2 maximum.
-inline constexpr int ENV_SET_CASES = 1, ENV_SET_COMBS = 2;
+// Set of analyses: ENV_SET_CASES, ENV_SET_COMBS (group/printers.h); kind:
+// 1 minimum, 2 maximum.
 inline constexpr int ENV_MINIMUM = 1, ENV_MAXIMUM = 2;
 
 // One envelope of the set: headings, Table L of the cap envelope, Table M,
 // the pile tables of every pile and the per-pile summary tables.
-void PRINT_ENVELOPE(RUN& run, int set, int kind);
+void PRINT_ENVELOPE(RUN_OUTPUT& run, int set, int kind);
 
 // The minimum envelope, then the maximum envelope.
-void PRINT_ENVELOPES(RUN& run, int set);
+void PRINT_ENVELOPES(RUN_OUTPUT& run, int set);
 
 }  // namespace kestra

@@ -42,9 +42,9 @@ void unit(RESULT_HEADINGS& h, int k, const std::string& text) { put(h.UNITS[k], 
 
 }  // namespace
 
-void SET_RESULT_HEADINGS(RUN& run) {
+void SET_RESULT_HEADINGS(RUN_OUTPUT& run) {
   STORE& s = run.store;
-  RESULT_HEADINGS& h = s.an.headings;
+  RESULT_HEADINGS& h = run.printed.headings;
   for (int k = 0; k <= RESULT_COLUMNS; ++k) {
     put(h.LINE1[k], 0, "");
     put(h.LINE2[k], 0, "");
@@ -121,9 +121,9 @@ void SET_RESULT_HEADINGS(RUN& run) {
   put6(h.FIRST_SUMMARY[3], "******");
 }
 
-void WRITE_HEADING_BLOCK(const RUN& run, FILE* f, bool summary, const int* select) {
+void WRITE_HEADING_BLOCK(const RUN_OUTPUT& run, FILE* f, bool summary, const int* select) {
   if (!f) return;
-  const RESULT_HEADINGS& h = run.store.an.headings;
+  const RESULT_HEADINGS& h = run.printed.headings;
   END_LINE(f);
   for (int line = 0; line < 4; ++line) {
     WRITE_BLANKS(f, summary ? 3 : 2);

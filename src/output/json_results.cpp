@@ -10,7 +10,7 @@
 
 #include "base/report.h"
 #include "output/pile_results.h"
-#include "engine/run.h"
+#include "output/run_output.h"
 
 #ifndef KESTRA_VERSION
 #define KESTRA_VERSION "0.1.0"
@@ -168,7 +168,7 @@ UNIT_NAMES units_of(const STORE& s) {
 
 // ---- Header --------------------------------------------------------------
 
-void write_header(RUN& run) {
+void write_header(RUN_OUTPUT& run) {
   RESULTS_OUT& r = run.results;
   const STORE& s = run.store;
   const PILE_DATA& p = s.piles;
@@ -247,11 +247,11 @@ void write_header(RUN& run) {
   r.header_done = true;
 }
 
-void ensure_header(RUN& run) {
+void ensure_header(RUN_OUTPUT& run) {
   if (!run.results.header_done) write_header(run);
 }
 
-void close_analysis(RUN& run) {
+void close_analysis(RUN_OUTPUT& run) {
   RESULTS_OUT& r = run.results;
   if (!r.analysis_open) return;
   emit(r, r.json, r.json_name, "]}");
@@ -277,7 +277,7 @@ void csv_number(std::string& o, RESULTS_OUT& r, double v) {
   number(o, r, "csv", v);
 }
 
-void open_heads_csv(RUN& run) {
+void open_heads_csv(RUN_OUTPUT& run) {
   RESULTS_OUT& r = run.results;
   const std::string name = heads_name(r);
   r.csv_heads = std::fopen(name.c_str(), "w");
@@ -314,9 +314,9 @@ struct PROFILE_COLUMN {
 };
 
 // The profile arrays: name, unit, and the value at node m (entry e).
-double profile_value(const RUN& run, int which, int e) {
+double profile_value(const RUN_OUTPUT& run, int which, int e) {
   const ANALYSIS& an = run.store.an;
-  const auto& T = an.RESULTS_TABLE;
+  const auto& T = run.printed.RESULTS_TABLE;
   const PILE_WORK& pw = an.work;
   switch (which) {
     case 0: return T[2][e];                    // deflection_y
@@ -348,7 +348,7 @@ constexpr int PROFILE_COUNT = static_cast<int>(sizeof PROFILE / sizeof PROFILE[0
 
 // The profile arrays of the analysis: the second plane only in 3D, the
 // demand-to-capacity ratios only in combinations.
-bool profile_shown(const RUN& run, int which) {
+bool profile_shown(const RUN_OUTPUT& run, int which) {
   const bool three_d = run.store.ctl.ANALYSIS_TYPE == 3;
   const std::string_view n = PROFILE[which].name;
   if (!three_d && n.size() >= 2 && n.substr(n.size() - 2) == "_z") return false;
@@ -356,7 +356,7 @@ bool profile_shown(const RUN& run, int which) {
   return true;
 }
 
-void open_profiles_csv(RUN& run) {
+void open_profiles_csv(RUN_OUTPUT& run) {
   RESULTS_OUT& r = run.results;
   const std::string name = profiles_name(r);
   r.csv_profiles = std::fopen(name.c_str(), "w");
@@ -377,7 +377,7 @@ void open_profiles_csv(RUN& run) {
 
 // ---- Entry points --------------------------------------------------------
 
-int RESULTS_OPEN(RUN& run) {
+int RESULTS_OPEN(RUN_OUTPUT& run) {
   RESULTS_OUT& r = run.results;
   const std::string& report = run.files.name[F_REPORT];
   const std::size_t slash = report.find_last_of("/\\");
@@ -390,9 +390,9 @@ int RESULTS_OPEN(RUN& run) {
   return ST_OK;
 }
 
-void RESULTS_STEPS_CLEAR(RUN& run) { run.results.steps.clear(); }
+void RESULTS_STEPS_CLEAR(RUN_OUTPUT& run) { run.results.steps.clear(); }
 
-void RESULTS_STEP(RUN& run, double fraction, const double* load, const double* disp, int n) {
+void RESULTS_STEP(RUN_OUTPUT& run, double fraction, const double* load, const double* disp, int n) {
   CAP_STEP st;
   st.fraction = fraction;
   st.n = n < 6 ? n : 6;
@@ -403,7 +403,7 @@ void RESULTS_STEP(RUN& run, double fraction, const double* load, const double* d
   run.results.steps.push_back(st);
 }
 
-void RESULTS_ANALYSIS(RUN& run, int code, double fraction, const double* load, const double* disp, int n) {
+void RESULTS_ANALYSIS(RUN_OUTPUT& run, int code, double fraction, const double* load, const double* disp, int n) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled) return;
   ensure_header(run);
@@ -478,7 +478,7 @@ void RESULTS_ANALYSIS(RUN& run, int code, double fraction, const double* load, c
   if (code == 1 || code == 2) open_heads_csv(run);
 }
 
-void RESULTS_PILE(RUN& run, int g, bool three_d) {
+void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled || !r.analysis_open) return;
   const ANALYSIS& an = run.store.an;
@@ -497,18 +497,18 @@ void RESULTS_PILE(RUN& run, int g, bool three_d) {
     }
   };
   double gd[6], gf[6], ld[6], lf[6];
-  pick(an.HEAD_GLOBAL_DISP, gd);
-  pick(an.HEAD_GLOBAL_FORCE, gf);
-  pick(an.HEAD_LOCAL_DISP, ld);
-  pick(an.HEAD_LOCAL_FORCE, lf);
+  pick(run.printed.HEAD_GLOBAL_DISP, gd);
+  pick(run.printed.HEAD_GLOBAL_FORCE, gf);
+  pick(run.printed.HEAD_LOCAL_DISP, ld);
+  pick(run.printed.HEAD_LOCAL_FORCE, lf);
   std::string o = r.piles > 0 ? ",\n{" : "\n{";
-  pile_head_members(o, r, g, gd, gf, ld, lf, n, an.HEAD_STRESS);
+  pile_head_members(o, r, g, gd, gf, ld, lf, n, run.printed.HEAD_STRESS);
   // CSV head row.
   if (r.csv_heads) {
     std::string c = std::to_string(g);
     for (const double* v : {gd, gf, ld, lf})
       for (int k = 0; k < n; ++k) csv_number(c, r, v[k]);
-    csv_number(c, r, an.HEAD_STRESS);
+    csv_number(c, r, run.printed.HEAD_STRESS);
     c += '\n';
     emit(r, r.csv_heads, heads_name(r), c);
   }
@@ -572,7 +572,7 @@ void finish_py_curve(RESULTS_OUT& r) {
 
 }  // namespace
 
-void RESULTS_PY_CURVE(RUN& run, double depth, double depth_below_ground, int soil_model, int layer) {
+void RESULTS_PY_CURVE(RUN_OUTPUT& run, double depth, double depth_below_ground, int soil_model, int layer) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled || !r.py_collect) return;
   finish_py_curve(r);
@@ -601,18 +601,18 @@ void RESULTS_PY_CURVE(RUN& run, double depth, double depth_below_ground, int soi
   r.py_open = true;
 }
 
-void RESULTS_PY_POINT(RUN& run, double y, double p) {
+void RESULTS_PY_POINT(RUN_OUTPUT& run, double y, double p) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled || !r.py_open) return;
   r.py_y.push_back(y);
   r.py_p.push_back(p);
 }
 
-void RESULTS_ENVELOPE(RUN& run, bool combinations, bool maximum) {
+void RESULTS_ENVELOPE(RUN_OUTPUT& run, bool combinations, bool maximum) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled) return;
   const STORE& s = run.store;
-  const ENVELOPES& e = s.an.env;
+  const ENVELOPES& e = run.printed.env;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
   const int n = three_d ? 6 : 3;
   const int slot3[3] = {1, 2, 6};
@@ -650,7 +650,7 @@ void RESULTS_ENVELOPE(RUN& run, bool combinations, bool maximum) {
   r.envelopes += o;
 }
 
-void RESULTS_STIFFNESS(RUN& run, int level, double factor, bool singular, const MAT6& K, int n) {
+void RESULTS_STIFFNESS(RUN_OUTPUT& run, int level, double factor, bool singular, const MAT6& K, int n) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled) return;
   std::string o = r.stiffness.empty() ? "\n{" : ",\n{";
@@ -684,7 +684,7 @@ void RESULTS_STIFFNESS(RUN& run, int level, double factor, bool singular, const 
   r.stiffness += o;
 }
 
-int RESULTS_FINISH(RUN& run, int status) {
+int RESULTS_FINISH(RUN_OUTPUT& run, int status) {
   RESULTS_OUT& r = run.results;
   if (!r.enabled) return status;
   ensure_header(run);
@@ -747,7 +747,7 @@ int RESULTS_FINISH(RUN& run, int status) {
   return st;
 }
 
-void RESULTS_CLOSE(RUN& run) {
+void RESULTS_CLOSE(RUN_OUTPUT& run) {
   RESULTS_OUT& r = run.results;
   close_file(r, r.csv_heads, heads_name(r), false);
   close_file(r, r.csv_profiles, profiles_name(r), false);

@@ -14,19 +14,19 @@
 // double). A non-finite number is an error of the run (status 199).
 #pragma once
 
-#include "engine/run.h"
+#include "output/run_output.h"
 #include "group/analysis.h"
 
 namespace kestra {
 
 // Creates the JSON results file beside the report (Names.dat record 6).
 // Returns ST_OK or ST_OUTPUT_FILE (the caller reports it).
-int RESULTS_OPEN(RUN& run);
+int RESULTS_OPEN(RUN_OUTPUT& run);
 
 // The converged load steps of a cap solution: cleared at its start, one
 // record per converged step (n = 6 in 3D, 3 in 2D, report slot order).
-void RESULTS_STEPS_CLEAR(RUN& run);
-void RESULTS_STEP(RUN& run, double fraction, const double* load, const double* disp, int n);
+void RESULTS_STEPS_CLEAR(RUN_OUTPUT& run);
+void RESULTS_STEP(RUN_OUTPUT& run, double fraction, const double* load, const double* disp, int n);
 
 // One analysed load case or combination (STORE::an.CURRENT and
 // IN_COMBINATIONS): the outcome code of the case results line (1 completed,
@@ -34,30 +34,30 @@ void RESULTS_STEP(RUN& run, double fraction, const double* load, const double* d
 // piles, 7 singular stiffness matrix), the load fraction reached and the
 // load and cap displacement at the origin (n values). The piles of its
 // printing pass follow through RESULTS_PILE.
-void RESULTS_ANALYSIS(RUN& run, int code, double fraction, const double* load, const double* disp, int n);
+void RESULTS_ANALYSIS(RUN_OUTPUT& run, int code, double fraction, const double* load, const double* disp, int n);
 
 // Pile (3D) or row (2D) g of the printing pass: its head values
-// (STORE::an.HEAD_*) and, when the table along the pile is printed, the
-// profile from STORE::an.RESULTS_TABLE and the working arrays.
-void RESULTS_PILE(RUN& run, int g, bool three_d);
+// (RUN_OUTPUT::printed.HEAD_*) and, when the table along the pile is printed, the
+// profile from RUN_OUTPUT::printed.RESULTS_TABLE and the working arrays.
+void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d);
 
 // A requested p-y curve (Table N): its node, then its points.
-void RESULTS_PY_CURVE(RUN& run, double depth, double depth_below_ground, int soil_model, int layer);
-void RESULTS_PY_POINT(RUN& run, double y, double p);
+void RESULTS_PY_CURVE(RUN_OUTPUT& run, double depth, double depth_below_ground, int soil_model, int layer);
+void RESULTS_PY_POINT(RUN_OUTPUT& run, double y, double p);
 
 // One envelope (minimum or maximum over the cases or the combinations) from
-// STORE::an.env.
-void RESULTS_ENVELOPE(RUN& run, bool combinations, bool maximum);
+// RUN_OUTPUT::printed.env.
+void RESULTS_ENVELOPE(RUN_OUTPUT& run, bool combinations, bool maximum);
 
 // One level of the cap stiffness estimation of the load case in progress.
-void RESULTS_STIFFNESS(RUN& run, int level, double factor, bool singular, const MAT6& K, int n);
+void RESULTS_STIFFNESS(RUN_OUTPUT& run, int level, double factor, bool singular, const MAT6& K, int n);
 
 // Completes and closes the files. Returns 'status', or ST_OUTPUT_FILE when a
 // write failed (ST_INTERNAL for a non-finite value) and 'status' was 0; the
 // message goes to the runtime file and standard error.
-int RESULTS_FINISH(RUN& run, int status);
+int RESULTS_FINISH(RUN_OUTPUT& run, int status);
 
 // Closes whatever is still open, without completing it.
-void RESULTS_CLOSE(RUN& run);
+void RESULTS_CLOSE(RUN_OUTPUT& run);
 
 }  // namespace kestra

@@ -12,7 +12,7 @@
 #include "output/json_results.h"
 #include "output/results_report.h"
 #include "soil/section_value.h"
-#include "engine/run.h"
+#include "output/run_output.h"
 
 namespace kestra {
 
@@ -24,7 +24,7 @@ double RESULTANT(double a, double b) {
 
 namespace {
 
-bool axial_fixed(const RUN& run, int g) {
+bool axial_fixed(const RUN_OUTPUT& run, int g) {
   return run.store.an.cur.AXIAL_VARIATION <= 0 || run.store.piles.LS_SET[g] >= 1;
 }
 
@@ -61,7 +61,7 @@ double torsion_head_stiffness(const STORE& s, int g) {
 // A 13-character heading field: text and unit, right-justified.
 std::string field13(const std::string& t) { return t.size() >= 13 ? t.substr(0, 13) : std::string(13 - t.size(), ' ') + t; }
 
-void head_block(RUN& run, FILE* f, const char* title, const char* const dn[6], const char* const fn[6],
+void head_block(RUN_OUTPUT& run, FILE* f, const char* title, const char* const dn[6], const char* const fn[6],
                 const VEC6& disp, const VEC6& force, double stress) {
   const LABELS& l = run.store.labels;
   const std::string L(l.LENGTH_LABEL, 2), F(l.FORCE_LABEL, 3), A = "RAD";
@@ -101,7 +101,7 @@ void extreme_head(FILE* f, int g, const VEC6& d, const VEC6& F, double stress) {
 // Steps along the pile of a printing pass: the node loop, the results
 // table, its copies in the results table file and the report, and the
 // column extremes. P is the axial head force.
-void along_pile(RUN& run, int g, double P, bool three_d) {
+void along_pile(RUN_OUTPUT& run, int g, double P, bool three_d) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& pw = an.work;
@@ -111,7 +111,7 @@ void along_pile(RUN& run, int g, double P, bool three_d) {
   const bool movement = s.ctl.SOIL_MOVEMENT > 0;
   const bool combination = an.IN_COMBINATIONS != 0;
   const int prop = s.piles.PILE_PROP[g];
-  auto& T = an.RESULTS_TABLE;
+  auto& T = run.printed.RESULTS_TABLE;
   for (auto& col : T) col.fill(0.0);
   for (int m = 0; m <= N; ++m) {
     const int e = NODE(m);
@@ -203,7 +203,7 @@ void along_pile(RUN& run, int g, double P, bool three_d) {
   WRITE_PILE_TABLES(run, g, three_d);
 }
 
-void printing_pass(RUN& run, int g, const VEC6& w, const VEC6& head_force) {
+void printing_pass(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& pw = an.work;
@@ -215,11 +215,11 @@ void printing_pass(RUN& run, int g, const VEC6& w, const VEC6& head_force) {
   MAT6_MUL(an.C, w, gd);
   MAT6_MUL(an.C, head_force, gf);
   const double stress = pw.PLANE_Y.STRESS[NODE(0)];
-  an.HEAD_LOCAL_DISP = w;
-  an.HEAD_LOCAL_FORCE = head_force;
-  an.HEAD_GLOBAL_DISP = gd;
-  an.HEAD_GLOBAL_FORCE = gf;
-  an.HEAD_STRESS = stress;
+  run.printed.HEAD_LOCAL_DISP = w;
+  run.printed.HEAD_LOCAL_FORCE = head_force;
+  run.printed.HEAD_GLOBAL_DISP = gd;
+  run.printed.HEAD_GLOBAL_FORCE = gf;
+  run.printed.HEAD_STRESS = stress;
   if (FILE* t = run.files[F_RESULTS_TABLE]) {
     WRITE_F(t, "('* PILE GROUP *',I6)", g);
     WRITE_F(t, "('* PILE TOP DISP. AND REACT. GLOBAL')");
@@ -250,7 +250,7 @@ void printing_pass(RUN& run, int g, const VEC6& w, const VEC6& head_force) {
   along_pile(run, g, head_force[1], true);
 }
 
-void stiffness_pass(RUN& run, int g, const VEC6& w, const VEC6& head_force) {
+void stiffness_pass(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force) {
   STORE& s = run.store;
   PILE_WORK& pw = s.an.work;
   FILE* f = run.files[F_PILE_STIFFNESS];
@@ -287,7 +287,7 @@ void stiffness_pass(RUN& run, int g, const VEC6& w, const VEC6& head_force) {
 
 }  // namespace
 
-void WRITE_PILE_TABLES(RUN& run, int g, bool three_d) {
+void WRITE_PILE_TABLES(RUN_OUTPUT& run, int g, bool three_d) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& pw = an.work;
@@ -295,7 +295,7 @@ void WRITE_PILE_TABLES(RUN& run, int g, bool three_d) {
   const double h = pw.h;
   FILE* rep = run.files[F_REPORT];
   FILE* ext = run.files[F_EXTREME_SCRATCH];
-  const auto& T = an.RESULTS_TABLE;
+  const auto& T = run.printed.RESULTS_TABLE;
   // Results table file, per-node part (every column that applies).
   int all[RESULT_COLUMNS + 1];
   RESULT_COLUMN_FLAGS(run, g, false, all);
@@ -376,7 +376,7 @@ void WRITE_PILE_TABLES(RUN& run, int g, bool three_d) {
   ENVELOPE_TABLE_UPDATE(run, g);
 }
 
-void RESULT_COLUMN_FLAGS(const RUN& run, int g, bool report, int (&flags)[RESULT_COLUMNS + 1]) {
+void RESULT_COLUMN_FLAGS(const RUN_OUTPUT& run, int g, bool report, int (&flags)[RESULT_COLUMNS + 1]) {
   const ANALYSIS& an = run.store.an;
   for (int k = 0; k <= RESULT_COLUMNS; ++k) flags[k] = k == 0 ? 0 : (report ? (an.cur.OUTPUT_SELECT[k] > 0) : 1);
   if (run.store.ctl.ANALYSIS_TYPE != 3)
@@ -386,7 +386,7 @@ void RESULT_COLUMN_FLAGS(const RUN& run, int g, bool report, int (&flags)[RESULT
   if (!an.IN_COMBINATIONS) flags[24] = flags[25] = 0;
 }
 
-void RECORD_PILE_3D(RUN& run, int g, const VEC6& w, const VEC6& head_force) {
+void RECORD_PILE_3D(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force) {
   if (run.store.an.PASS_FLAG == 1)
     printing_pass(run, g, w, head_force);
   else if (run.store.an.PASS_FLAG == 2)

@@ -9,7 +9,7 @@
 #include "base/writers.h"
 #include "group/pile_head.h"
 #include "output/json_results.h"
-#include "engine/run.h"
+#include "output/run_output.h"
 
 namespace kestra {
 
@@ -21,7 +21,7 @@ void values(FILE* f, int lead, int w, int d, const double* v, int n) {
   END_LINE(f);
 }
 
-void table_l_3d_report(RUN& run, FILE* f, const VEC6& Q, const VEC6& U, int lead, int w, int d, bool iterations) {
+void table_l_3d_report(RUN_OUTPUT& run, FILE* f, const VEC6& Q, const VEC6& U, int lead, int w, int d, bool iterations) {
   const STORE& s = run.store;
   const LABELS& l = s.labels;
   const std::string F4(l.FORCE_LABEL4, 4), L2(l.LENGTH_LABEL, 2), F3(l.FORCE_LABEL, 3);
@@ -41,7 +41,7 @@ void table_l_3d_report(RUN& run, FILE* f, const VEC6& Q, const VEC6& U, int lead
   if (iterations) WRITE_F(f, "(/,/,10X,'NUMBER OF GLOBAL ITERATIONS = ',I4)", s.an.CAP_ITERATIONS);
 }
 
-void table_l_2d_report(RUN& run, FILE* f, const VEC6& Q, const VEC6& U, int lead, int w, int d, bool iterations) {
+void table_l_2d_report(RUN_OUTPUT& run, FILE* f, const VEC6& Q, const VEC6& U, int lead, int w, int d, bool iterations) {
   const STORE& s = run.store;
   const LABELS& l = s.labels;
   const std::string F4(l.FORCE_LABEL4, 4), L2(l.LENGTH_LABEL, 2), F3(l.FORCE_LABEL, 3);
@@ -60,7 +60,7 @@ void table_l_2d_report(RUN& run, FILE* f, const VEC6& Q, const VEC6& U, int lead
 
 }  // namespace
 
-void WRITE_TABLE_L(RUN& run) {
+void WRITE_TABLE_L(RUN_OUTPUT& run) {
   STORE& s = run.store;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;
   const LABELS& l = s.labels;
@@ -114,7 +114,7 @@ void WRITE_TABLE_L(RUN& run) {
   WRITE_TABLE_L_RESULTS_FILE(run, Q, U);
 }
 
-void WRITE_TABLE_L_LINES(RUN& run, FILE* f, const VEC6& Q, const VEC6& U, int lead, int w, int d) {
+void WRITE_TABLE_L_LINES(RUN_OUTPUT& run, FILE* f, const VEC6& Q, const VEC6& U, int lead, int w, int d) {
   if (!f) return;
   if (run.store.ctl.ANALYSIS_TYPE == 3)
     table_l_3d_report(run, f, Q, U, lead, w, d, false);
@@ -122,7 +122,7 @@ void WRITE_TABLE_L_LINES(RUN& run, FILE* f, const VEC6& Q, const VEC6& U, int le
     table_l_2d_report(run, f, Q, U, lead, w, d, false);
 }
 
-void WRITE_TABLE_L_RESULTS_FILE(RUN& run, const VEC6& Q, const VEC6& U) {
+void WRITE_TABLE_L_RESULTS_FILE(RUN_OUTPUT& run, const VEC6& Q, const VEC6& U) {
   const bool three_d = run.store.ctl.ANALYSIS_TYPE == 3;
   if (FILE* t = run.files[F_RESULTS_TABLE]) {
     const int n = three_d ? 6 : 3;
@@ -145,7 +145,7 @@ void WRITE_TABLE_L_RESULTS_FILE(RUN& run, const VEC6& Q, const VEC6& U) {
   }
 }
 
-int RESULTS_REPORT(RUN& run) {
+int RESULTS_REPORT(RUN_OUTPUT& run) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   const bool three_d = s.ctl.ANALYSIS_TYPE == 3;

@@ -20,7 +20,7 @@ namespace {
 // A heading field of w characters, right-justified (cut at w).
 std::string field(const std::string& t, size_t w) { return t.size() >= w ? t.substr(0, w) : std::string(w - t.size(), ' ') + t; }
 
-void head_block_2d(RUN& run, FILE* f, const char* title, const char* const names[7], const VEC3& d,
+void head_block_2d(RUN_OUTPUT& run, FILE* f, const char* title, const char* const names[7], const VEC3& d,
                    const VEC3& F, double stress) {
   const LABELS& l = run.store.labels;
   const std::string L(l.LENGTH_LABEL, 2), Fo(l.FORCE_LABEL, 3);
@@ -52,11 +52,11 @@ void extreme_head_2d(FILE* f, int g, const VEC3& d, const VEC3& F, double stress
   WRITE_F(f, "(5X,I6,6X,1P,3(G12.5,2X),G12.5)", g, F[1], F[2], F[3], stress);
 }
 
-bool axial_fixed_2d(const RUN& run, int g) {
+bool axial_fixed_2d(const RUN_OUTPUT& run, int g) {
   return run.store.an.cur.AXIAL_VARIATION <= 0 || run.store.piles.LS_SET[g] >= 1;
 }
 
-void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
+void printing_pass_2d(RUN_OUTPUT& run, int g, const VEC3& u, const VEC3& f) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_WORK& pw = an.work;
@@ -75,11 +75,11 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
   ROW_TRANSFER_2D(s, g, M);
   VEC3 gf{};
   for (int r = 1; r <= 3; ++r) gf[r] = M[r][1] * f[1] + M[r][2] * f[2] + M[r][3] * f[3];
-  an.HEAD_LOCAL_DISP = VEC6{0.0, ld[1], ld[2], 0.0, 0.0, 0.0, ld[3]};
-  an.HEAD_LOCAL_FORCE = VEC6{0.0, f[1], f[2], 0.0, 0.0, 0.0, f[3]};
-  an.HEAD_GLOBAL_DISP = VEC6{0.0, gd[1], gd[2], 0.0, 0.0, 0.0, gd[3]};
-  an.HEAD_GLOBAL_FORCE = VEC6{0.0, gf[1], gf[2], 0.0, 0.0, 0.0, gf[3]};
-  an.HEAD_STRESS = stress;
+  run.printed.HEAD_LOCAL_DISP = VEC6{0.0, ld[1], ld[2], 0.0, 0.0, 0.0, ld[3]};
+  run.printed.HEAD_LOCAL_FORCE = VEC6{0.0, f[1], f[2], 0.0, 0.0, 0.0, f[3]};
+  run.printed.HEAD_GLOBAL_DISP = VEC6{0.0, gd[1], gd[2], 0.0, 0.0, 0.0, gd[3]};
+  run.printed.HEAD_GLOBAL_FORCE = VEC6{0.0, gf[1], gf[2], 0.0, 0.0, 0.0, gf[3]};
+  run.printed.HEAD_STRESS = stress;
   if (FILE* t = run.files[F_RESULTS_TABLE]) {
     WRITE_F(t, "('* PILE GROUP *',I6)", g);
     WRITE_F(t, "('* PILE TOP DISP. AND REACT. GLOBAL')");
@@ -96,14 +96,14 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
   extreme_head_2d(ext, g, ld, f, stress);
 
   // Head envelope, in the six-slot places of the three components.
-  ENVELOPE_HEAD_UPDATE(run, g, an.HEAD_GLOBAL_DISP, an.HEAD_GLOBAL_FORCE);
+  ENVELOPE_HEAD_UPDATE(run, g, run.printed.HEAD_GLOBAL_DISP, run.printed.HEAD_GLOBAL_FORCE);
 
   // Node loop and the results table.
   const bool fixed_axial = axial_fixed_2d(run, g);
   const bool movement = s.soil.NSMPTS > 0;
   const bool combination = an.IN_COMBINATIONS != 0;
   const int prop = s.piles.PILE_PROP[g];
-  auto& T = an.RESULTS_TABLE;
+  auto& T = run.printed.RESULTS_TABLE;
   for (auto& col : T) col.fill(0.0);
   for (int m = 0; m <= N; ++m) {
     const int e = NODE(m);
@@ -139,7 +139,7 @@ void printing_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
   WRITE_PILE_TABLES(run, g, false);
 }
 
-void stiffness_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
+void stiffness_pass_2d(RUN_OUTPUT& run, int g, const VEC3& u, const VEC3& f) {
   PILE_WORK& pw = run.store.an.work;
   if (FILE* t = run.files[F_PILE_STIFFNESS]) {
     WRITE_F(t, "('* PILE GROUP *',I6)", g);
@@ -164,7 +164,7 @@ void stiffness_pass_2d(RUN& run, int g, const VEC3& u, const VEC3& f) {
 
 }  // namespace
 
-void WRITE_PILE_TOP_BLOCK_2D(RUN& run, FILE* rep, int g, const VEC3& gd, const VEC3& gf, const VEC3& ld,
+void WRITE_PILE_TOP_BLOCK_2D(RUN_OUTPUT& run, FILE* rep, int g, const VEC3& gd, const VEC3& gf, const VEC3& ld,
                              const VEC3& lf, double stress) {
   if (!rep) return;
   static const char* const G[7] = {"DISP.X,", "DISP.Y,", "SLOPE", "FOR.X,", "FOR.Y,", "BM,", "STRESS,"};
@@ -175,7 +175,7 @@ void WRITE_PILE_TOP_BLOCK_2D(RUN& run, FILE* rep, int g, const VEC3& gd, const V
   head_block_2d(run, rep, "THE PILE COORDINATE SYSTEM (LOCAL AXES)", L, ld, lf, stress);
 }
 
-void RECORD_ROW_2D(RUN& run, int g, const std::array<double, 4>& u, const std::array<double, 4>& f) {
+void RECORD_ROW_2D(RUN_OUTPUT& run, int g, const std::array<double, 4>& u, const std::array<double, 4>& f) {
   if (run.store.an.PASS_FLAG == 1)
     printing_pass_2d(run, g, u, f);
   else if (run.store.an.PASS_FLAG == 2)

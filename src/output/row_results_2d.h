@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/run.h"
+#include "output/run_output.h"
 
 namespace kestra {
 
@@ -20,13 +20,13 @@ namespace kestra {
 // local head forces f = (P, V, M) of one pile of the row, from the working
 // arrays of STORE::an.work. Negates BMOM along the pile in place (the
 // recorded moment is EI*y''); the caller takes its head moment first.
-void RECORD_ROW_2D(RUN& run, int g, const std::array<double, 4>& u, const std::array<double, 4>& f);
+void RECORD_ROW_2D(RUN_OUTPUT& run, int g, const std::array<double, 4>& u, const std::array<double, 4>& f);
 
 // The pile-top block of row g in the report: the group line, the heading,
 // then in global and in pile axes one heading of the seven columns and one
 // line of the displacements (X, Y, slope), the forces (X, Y, moment) and
 // the head stress. The printing pass and the envelopes both print it.
-void WRITE_PILE_TOP_BLOCK_2D(RUN& run, FILE* rep, int g, const std::array<double, 4>& global_disp,
+void WRITE_PILE_TOP_BLOCK_2D(RUN_OUTPUT& run, FILE* rep, int g, const std::array<double, 4>& global_disp,
                              const std::array<double, 4>& global_force, const std::array<double, 4>& local_disp,
                              const std::array<double, 4>& local_force, double stress);
 

@@ -119,7 +119,7 @@ void pile_numbers_13(FILE* f, const int* p, int n) {
 
 enum HEAD_TABLE { GLOBAL_DISP, GLOBAL_FORCE, LOCAL_DISP, LOCAL_FORCE, LOCAL_STRESS };
 
-void head_heading(const RUN& run, FILE* f, HEAD_TABLE t, bool three_d) {
+void head_heading(const RUN_OUTPUT& run, FILE* f, HEAD_TABLE t, bool three_d) {
   const LABELS& l = run.store.labels;
   const std::string L2(l.LENGTH_LABEL, 2), F3(l.FORCE_LABEL, 3);
   const char* stars6 = "(6X,'**********',2X,'***********',2X,'***********',2X,'***********',2X,'***********',2X,"
@@ -171,7 +171,7 @@ void head_heading(const RUN& run, FILE* f, HEAD_TABLE t, bool three_d) {
   }
 }
 
-void head_table(const RUN& run, FILE* f, const std::vector<PILE_EXTREMES>& piles, HEAD_TABLE t, int n) {
+void head_table(const RUN_OUTPUT& run, FILE* f, const std::vector<PILE_EXTREMES>& piles, HEAD_TABLE t, int n) {
   const bool three_d = n == 6;
   if (t == GLOBAL_DISP || t == LOCAL_DISP) WRITE_F(f, "(7X,'* PILE TOP DISPLACEMENTS *')");
   if (t == GLOBAL_FORCE || t == LOCAL_FORCE) WRITE_F(f, "(/,7X,'* PILE TOP REACTIONS *')");
@@ -201,7 +201,7 @@ void head_table(const RUN& run, FILE* f, const std::vector<PILE_EXTREMES>& piles
   pile_numbers_13(f, r.pmx, r.n);
 }
 
-void extremes_table(RUN& run, FILE* f, const std::vector<PILE_EXTREMES>& piles, bool maximum,
+void extremes_table(RUN_OUTPUT& run, FILE* f, const std::vector<PILE_EXTREMES>& piles, bool maximum,
                     const int (&cols)[RESULT_COLUMNS + 1]) {
   WRITE_F(f, maximum ? "(/,7X,'* MAXIMUM VALUES AND LOCATIONS *')" : "(/,7X,'* MINIMUM VALUES AND LOCATIONS *')");
   WRITE_HEADING_BLOCK(run, f, true, cols);
@@ -253,7 +253,7 @@ bool READ_PILE_EXTREMES(FILE* f, int n, PILE_EXTREMES& out) {
   return true;
 }
 
-void SUMMARY_COLUMNS(const RUN& run, const int* select, int (&columns)[RESULT_COLUMNS + 1]) {
+void SUMMARY_COLUMNS(const RUN_OUTPUT& run, const int* select, int (&columns)[RESULT_COLUMNS + 1]) {
   for (int k = 0; k <= RESULT_COLUMNS; ++k) columns[k] = 0;
   const int npiles = std::max(run.store.piles.NPILES, 1);
   for (int g = 1; g <= npiles && g <= MAX_PILES; ++g) {
@@ -264,7 +264,7 @@ void SUMMARY_COLUMNS(const RUN& run, const int* select, int (&columns)[RESULT_CO
   }
 }
 
-void WRITE_SUMMARY_TABLES(RUN& run, const int* select) {
+void WRITE_SUMMARY_TABLES(RUN_OUTPUT& run, const int* select) {
   FILE* sum = run.files[F_SUMMARY];
   if (!sum) return;
   const int n = run.store.ctl.ANALYSIS_TYPE == 3 ? 6 : 3;
@@ -300,6 +300,6 @@ void WRITE_SUMMARY_TABLES(RUN& run, const int* select) {
   extremes_table(run, sum, piles, true, cols);
 }
 
-void SUMMARY_PILE_TABLES(RUN& run) { WRITE_SUMMARY_TABLES(run, run.store.an.cur.OUTPUT_SELECT.data()); }
+void SUMMARY_PILE_TABLES(RUN_OUTPUT& run) { WRITE_SUMMARY_TABLES(run, run.store.an.cur.OUTPUT_SELECT.data()); }
 
 }  // namespace kestra

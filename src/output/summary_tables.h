@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/run.h"
+#include "output/run_output.h"
 
 namespace kestra {
 
@@ -33,10 +33,10 @@ double SCRATCH_NUMBER(const std::string& field);
 
 // The columns of the tables along the piles shown for the selection flags
 // select[1..25]: those selected that apply to some pile of the analysis.
-void SUMMARY_COLUMNS(const RUN& run, const int* select, int (&columns)[RESULT_COLUMNS + 1]);
+void SUMMARY_COLUMNS(const RUN_OUTPUT& run, const int* select, int (&columns)[RESULT_COLUMNS + 1]);
 
 // The summary tables for the selection flags select[1..25] (the analysis'
 // OUTPUT_SELECT or an envelope's selection).
-void WRITE_SUMMARY_TABLES(RUN& run, const int* select);
+void WRITE_SUMMARY_TABLES(RUN_OUTPUT& run, const int* select);
 
 }  // namespace kestra

@@ -6,11 +6,11 @@
 #include "base/report.h"
 #include "pile/axial_echo.h"
 #include "pile/axial_generate.h"
-#include "engine/run.h"
+#include "pile/run_pile.h"
 
 namespace kestra {
 
-int ECHO_HOOK_UNIT_RESISTANCE(RUN& run, int soil_model, double x, UNIT_RESISTANCE_ESTIMATE& est) {
+int ECHO_UNIT_RESISTANCE(RUN_PILE& run, int soil_model, double x, UNIT_RESISTANCE_ESTIMATE& est) {
   est = UNIT_RESISTANCE_ESTIMATE{};
   TZ_PROFILE soil;
   TZ_PROFILE_OF(run.store, soil);
@@ -30,13 +30,13 @@ int ECHO_HOOK_UNIT_RESISTANCE(RUN& run, int soil_model, double x, UNIT_RESISTANC
 namespace {
 
 // The first group that uses property p (0: none).
-int first_group(const STORE& s, int p) {
+int first_group(const PILE_MODEL& s, int p) {
   for (int g = 1; g <= s.piles.NPILES && g <= MAX_PILES; ++g)
     if (s.piles.PILE_PROP[g] == p) return g;
   return 0;
 }
 
-int properties_in_use(const STORE& s) {
+int properties_in_use(const PILE_MODEL& s) {
   int n = 0;
   for (int p = 1; p <= s.piles.NPROP && p <= MAX_PROPERTIES; ++p)
     if (first_group(s, p)) ++n;
@@ -44,7 +44,7 @@ int properties_in_use(const STORE& s) {
 }
 
 // Nothing is generated without a soil profile.
-bool can_generate(const STORE& s) { return s.soil.NL >= 1 && s.soil.NPROFILE >= 2 && s.piles.NPILES >= 1; }
+bool can_generate(const PILE_MODEL& s) { return s.soil.NL >= 1 && s.soil.NPROFILE >= 2 && s.piles.NPILES >= 1; }
 
 void curve_file_section(FILE* f, const char* title, int count) {
   WRITE_F(f, "(5X,A,/,5X,I5)", title, count);
@@ -52,8 +52,8 @@ void curve_file_section(FILE* f, const char* title, int count) {
 
 }  // namespace
 
-int ECHO_HOOK_GENERATED_LS_CURVES(RUN& run) {
-  STORE& s = run.store;
+int ECHO_GENERATED_LS_CURVES(RUN_PILE& run) {
+  PILE_MODEL& s = run.store;
   if (!can_generate(s)) return ST_OK;
   for (int p = 1; p <= s.piles.NPROP && p <= MAX_PROPERTIES; ++p) {
     const int g = first_group(s, p);
@@ -79,8 +79,8 @@ int ECHO_HOOK_GENERATED_LS_CURVES(RUN& run) {
   return ST_OK;
 }
 
-int ECHO_HOOK_GENERATED_TR_CURVES(RUN& run) {
-  STORE& s = run.store;
+int ECHO_GENERATED_TR_CURVES(RUN_PILE& run) {
+  PILE_MODEL& s = run.store;
   if (!can_generate(s)) return ST_OK;
   for (int p = 1; p <= s.piles.NPROP && p <= MAX_PROPERTIES; ++p) {
     const int g = first_group(s, p);

@@ -3,20 +3,20 @@
 // The entry point passes them to the echo (input/echo_derivations.h).
 #pragma once
 
-#include "engine/run.h"
+#include "pile/run_pile.h"
 #include "input/echo_derivations.h"
 
 namespace kestra {
 
 // The estimated ultimate unit side friction and tip resistance at coordinate
 // x of a layer of model soil_model, for a driven pile and a drilled shaft.
-int ECHO_HOOK_UNIT_RESISTANCE(RUN& run, int soil_model, double x, UNIT_RESISTANCE_ESTIMATE& est);
+int ECHO_UNIT_RESISTANCE(RUN_PILE& run, int soil_model, double x, UNIT_RESISTANCE_ESTIMATE& est);
 
 // The generated load-settlement curves of every pile property in use, their
 // tables and their curve file copy. Returns the status.
-int ECHO_HOOK_GENERATED_LS_CURVES(RUN& run);
+int ECHO_GENERATED_LS_CURVES(RUN_PILE& run);
 
 // The same for the torque-rotation curves of a 3D analysis.
-int ECHO_HOOK_GENERATED_TR_CURVES(RUN& run);
+int ECHO_GENERATED_TR_CURVES(RUN_PILE& run);
 
 }  // namespace kestra

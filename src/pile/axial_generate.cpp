@@ -9,11 +9,11 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "soil/section_value.h"
-#include "engine/run.h"
+#include "pile/run_pile.h"
 
 namespace kestra {
 
-void TZ_PROFILE_OF(const STORE& st, TZ_PROFILE& out) {
+void TZ_PROFILE_OF(const PILE_MODEL& st, TZ_PROFILE& out) {
   const SOIL_DATA& s = st.soil;
   out.NL = s.NL < 0 ? 0 : (s.NL > LAYER_TABLE ? LAYER_TABLE : s.NL);
   for (int k = 1; k <= out.NL; ++k) {
@@ -33,7 +33,7 @@ void TZ_PROFILE_OF(const STORE& st, TZ_PROFILE& out) {
   }
 }
 
-void AXIAL_PILE_OF(const STORE& st, int p, double v, AXIAL_PILE& out) {
+void AXIAL_PILE_OF(const PILE_MODEL& st, int p, double v, AXIAL_PILE& out) {
   out = AXIAL_PILE{};
   if (p < 1 || p > MAX_PROPERTIES) return;
   const PILE_PROPERTY& pr = st.piles.PROP[p];
@@ -56,7 +56,7 @@ void AXIAL_PILE_OF(const STORE& st, int p, double v, AXIAL_PILE& out) {
   }
 }
 
-AXIAL_GROUP AXIAL_GROUP_OF(const STORE& st, int g) {
+AXIAL_GROUP AXIAL_GROUP_OF(const PILE_MODEL& st, int g) {
   AXIAL_GROUP out;
   if (g < 1 || g > MAX_PILE_ENTRIES) return out;
   out.GROUND = st.piles.GROUND[g];
@@ -69,7 +69,7 @@ CURVE_LABELS CURVE_FILE_LABELS(int units) {
   return {" M.", "KN.", "KPA"};
 }
 
-int REPORT_AXIAL_MESSAGE(RUN& run, const AXIAL_MESSAGE& msg, int property) {
+int REPORT_AXIAL_MESSAGE(RUN_PILE& run, const AXIAL_MESSAGE& msg, int property) {
   const int st = msg.status;
   if (st == ST_OK) return ST_OK;
   if (st == ST_BAD_PROPERTY) {
@@ -115,8 +115,8 @@ int REPORT_AXIAL_MESSAGE(RUN& run, const AXIAL_MESSAGE& msg, int property) {
   return st;
 }
 
-int GENERATE_AXIAL_CURVES(RUN& run, int p, int direction, int g) {
-  STORE& s = run.store;
+int GENERATE_AXIAL_CURVES(RUN_PILE& run, int p, int direction, int g) {
+  PILE_MODEL& s = run.store;
   const int units = s.ctl.UNITS_SYSTEM;
   const AXIAL_GROUP group = AXIAL_GROUP_OF(s, g);
   TZ_PROFILE soil;

@@ -7,12 +7,12 @@
 #include "base/report.h"
 #include "pile/axial_generate.h"
 #include "pile/pile_solvers.h"
-#include "engine/run.h"
+#include "pile/run_pile.h"
 
 namespace kestra {
 
-int AXIAL_SOLVE(RUN& run, PILE_WORK& w, int g, int p, double a, double& head_force) {
-  STORE& s = run.store;
+int AXIAL_SOLVE(RUN_PILE& run, PILE_WORK& w, int g, int p, double a, double& head_force) {
+  PILE_MODEL& s = run.store;
   head_force = 0.0;
   AXIAL_MESSAGE msg;
   if (p < 1 || p > MAX_PROPERTIES || s.head.LS_DONE[p] == 0) {

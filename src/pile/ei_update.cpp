@@ -42,9 +42,9 @@ const PILE_SECTION* section_at(const PILE_PROPERTY& p, double t) {
   return &p.SECT[n];
 }
 
-int update(const RUN& run, PILE_WORK& w, double P, const NODE_VALUES& y, LLP_PLANE& plane,
+int update(const RUN_PILE& run, PILE_WORK& w, double P, const NODE_VALUES& y, LLP_PLANE& plane,
            bool plane_y) {
-  const STORE& s = run.store;
+  const PILE_MODEL& s = run.store;
   w.PLASTIC_HINGE = 0;
   w.NLEI_ERROR = 0;
   if (w.property < 1 || w.property > MAX_PROPERTIES) {
@@ -106,11 +106,11 @@ bool SECANT_EI(const MC_SET& set, double P, double phi, double& ei, bool& beyond
   return true;
 }
 
-int EI_UPDATE_Y(const RUN& run, PILE_WORK& w, double P) {
+int EI_UPDATE_Y(const RUN_PILE& run, PILE_WORK& w, double P) {
   return update(run, w, P, w.Y, w.PLANE_Y, true);
 }
 
-int EI_UPDATE_Z(const RUN& run, PILE_WORK& w, double P) {
+int EI_UPDATE_Z(const RUN_PILE& run, PILE_WORK& w, double P) {
   return update(run, w, P, w.Z, w.PLANE_Z, false);
 }
 

@@ -4,7 +4,7 @@
 // chosen and interpolated by the pile's axial force.
 #pragma once
 
-#include "engine/run.h"
+#include "pile/run_pile.h"
 #include "soil/pile_work.h"
 
 namespace kestra {
@@ -32,7 +32,7 @@ bool SECANT_EI(const MC_SET& set, double P, double phi, double& ei, bool& beyond
 // curve) and w.NLEI_ERROR (a set that does not exist or cannot give a
 // rigidity). Returns ST_OK, or ST_BAD_PROPERTY with w.NLEI_ERROR set; writes
 // nothing.
-int EI_UPDATE_Y(const RUN& run, PILE_WORK& w, double P);
-int EI_UPDATE_Z(const RUN& run, PILE_WORK& w, double P);
+int EI_UPDATE_Y(const RUN_PILE& run, PILE_WORK& w, double P);
+int EI_UPDATE_Z(const RUN_PILE& run, PILE_WORK& w, double P);
 
 }  // namespace kestra

@@ -7,14 +7,14 @@
 #include "pile/llp_core.h"
 #include "pile/pile_solvers.h"
 #include "soil/input_py.h"
-#include "engine/run.h"
+#include "pile/run_pile.h"
 
 namespace kestra {
 
 namespace {
 
-int layout_and_check(RUN& run, PILE_WORK& w, int g, int status_below) {
-  const STORE& s = run.store;
+int layout_and_check(RUN_PILE& run, PILE_WORK& w, int g, int status_below) {
+  const PILE_MODEL& s = run.store;
   if (!llp::LAYOUT_NODES(run, w, g))
     return FATAL(run, ST_BAD_PROPERTY,
                  "PILE GROUP " + std::to_string(g) +
@@ -41,11 +41,11 @@ int layout_and_check(RUN& run, PILE_WORK& w, int g, int status_below) {
 
 }  // namespace
 
-int GENERATE_NODES(RUN& run, PILE_WORK& w, int g) {
+int GENERATE_NODES(RUN_PILE& run, PILE_WORK& w, int g) {
   return layout_and_check(run, w, g, ST_TIP_BELOW_LAYERS_2D);
 }
 
-int GENERATE_NODES_3D(RUN& run, PILE_WORK& w, int g) {
+int GENERATE_NODES_3D(RUN_PILE& run, PILE_WORK& w, int g) {
   return layout_and_check(run, w, g, ST_TIP_BELOW_LAYERS_3D);
 }
 

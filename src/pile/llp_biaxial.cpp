@@ -21,7 +21,7 @@ namespace {
 // where the profile gives no modulus (|k| <= 1e-4) the default of the units
 // (50 in English units, 13575 otherwise). It only seeds the first iteration
 // of the generated curves.
-double subgrade_modulus(const STORE& s, double x) {
+double subgrade_modulus(const PILE_MODEL& s, double x) {
   const SOIL_DATA& d = s.soil;
   const int n = std::min(d.NPROFILE, MAX_PROFILE_POINTS);
   if (n < 1 || x < d.PROFILE_X[1]) return 0.0;
@@ -39,10 +39,10 @@ double subgrade_modulus(const STORE& s, double x) {
 
 }  // namespace
 
-int LLP_BIAXIAL(RUN& run, PILE_WORK& w, int g, double yt, double theta_y, double zt,
+int LLP_BIAXIAL(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta_y, double zt,
                 double theta_z, double P, double T, double& Vy, double& Vz, double& My0,
                 double& Mz0) {
-  const STORE& s = run.store;
+  const PILE_MODEL& s = run.store;
   Vy = Vz = My0 = Mz0 = 0.0;
   w.HEAD_FORCE.fill(0.0);
   if (!llp::BEGIN_SOLUTION(run, w, g)) return ST_BAD_PROPERTY;

@@ -10,7 +10,7 @@
 #include "soil/section_value.h"
 #include "soil/generate_py.h"
 #include "soil/input_py.h"
-#include "engine/run.h"
+#include "pile/run_pile.h"
 
 namespace kestra::llp {
 
@@ -159,7 +159,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 
 }  // namespace
 
-const NODE_SECTIONS& SECTIONS_AT_NODES(const STORE& s, const PILE_WORK& w) {
+const NODE_SECTIONS& SECTIONS_AT_NODES(const PILE_MODEL& s, const PILE_WORK& w) {
   NODE_SECTIONS& t = w.SECTIONS;
   const bool known = w.property >= 1 && w.property <= MAX_PROPERTIES && w.N >= 0 && w.N <= MAX_INCREMENTS;
   const PILE_PROPERTY* prop = known ? &s.piles.PROP[w.property] : nullptr;
@@ -189,7 +189,7 @@ const NODE_SECTIONS& SECTIONS_AT_NODES(const STORE& s, const PILE_WORK& w) {
   return t;
 }
 
-void SECTION_RIGIDITIES(const STORE& s, const PILE_WORK& w, LLP_PLANE& p, int axis) {
+void SECTION_RIGIDITIES(const PILE_MODEL& s, const PILE_WORK& w, LLP_PLANE& p, int axis) {
   const NODE_SECTIONS& t = SECTIONS_AT_NODES(s, w);
   const NODE_VALUES& ei = axis == 0 ? t.EI_Y : t.EI_Z;
   for (int e = NODE(-1); e <= NODE(w.N + 2); ++e) {
@@ -198,7 +198,7 @@ void SECTION_RIGIDITIES(const STORE& s, const PILE_WORK& w, LLP_PLANE& p, int ax
   }
 }
 
-void AXIAL_FORCES(const STORE& s, const PILE_WORK& w, int g, double P, NODE_VALUES& px) {
+void AXIAL_FORCES(const PILE_MODEL& s, const PILE_WORK& w, int g, double P, NODE_VALUES& px) {
   for (int e = NODE(-1); e <= NODE(w.N + 2); ++e) px[e] = P;
   if (w.CONTROL.AXIAL_VARIATION > 0 && s.piles.LS_SET[g] <= 0) {
     for (int e = NODE(-1); e <= NODE(w.N + 2); ++e) {
@@ -208,7 +208,7 @@ void AXIAL_FORCES(const STORE& s, const PILE_WORK& w, int g, double P, NODE_VALU
   }
 }
 
-void DIST_LOADS(const STORE& s, int g, int N, NODE_VALUES& load_y, NODE_VALUES& load_z) {
+void DIST_LOADS(const PILE_MODEL& s, int g, int N, NODE_VALUES& load_y, NODE_VALUES& load_z) {
   load_y.fill(0.0);
   load_z.fill(0.0);
   if (g < 1 || g > MAX_PILES) return;
@@ -220,7 +220,7 @@ void DIST_LOADS(const STORE& s, int g, int N, NODE_VALUES& load_y, NODE_VALUES& 
   }
 }
 
-double FIBRE_DEPTH(const STORE& s, const PILE_WORK& w, double x, int axis) {
+double FIBRE_DEPTH(const PILE_MODEL& s, const PILE_WORK& w, double x, int axis) {
   const int type = SECTION_TYPE(s, w.property, w.vert, x);
   if (type < 2) return SECTION_VALUE(s, w.property, w.vert, x, XS_DIAMETER);
   const double c =
@@ -238,8 +238,8 @@ void RESOLVE_SOIL_MOVEMENT(PILE_WORK& w, double alpha, double beta) {
   }
 }
 
-bool LAYOUT_NODES(const RUN& run, PILE_WORK& w, int g) {
-  const STORE& s = run.store;
+bool LAYOUT_NODES(const RUN_PILE& run, PILE_WORK& w, int g) {
+  const PILE_MODEL& s = run.store;
   if (g < 1 || g > MAX_PILE_ENTRIES) return false;
   const int p = s.piles.PILE_PROP[g];
   if (p < 1 || p > MAX_PROPERTIES) return false;
@@ -260,7 +260,7 @@ bool LAYOUT_NODES(const RUN& run, PILE_WORK& w, int g) {
   return true;
 }
 
-void NO_CLOSURE_WARNING(RUN& run, int limit, int g) {
+void NO_CLOSURE_WARNING(RUN_PILE& run, int limit, int g) {
   static constexpr const char* FMT =
       "(/,/,5X,'** WARNING **  ','NO CLOSURE OF A LLP AFTER ',I5,2X,'ITERATIONS',10X,"
       "'PILE GROUP',I5)";
@@ -268,24 +268,24 @@ void NO_CLOSURE_WARNING(RUN& run, int limit, int g) {
   WRITE_F(run.files[F_RUNTIME], FMT, limit, g);
 }
 
-void BEYOND_CURVES_WARNING(RUN& run) {
+void BEYOND_CURVES_WARNING(RUN_PILE& run) {
   WRITE_F(run.files[F_REPORT], "(/,/,A)", "  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE");
 }
 
-void PLASTIC_HINGE_MESSAGE(RUN& run, int g, bool summary_too) {
+void PLASTIC_HINGE_MESSAGE(RUN_PILE& run, int g, bool summary_too) {
   static constexpr const char* FMT = "(/,10X,'PLASTIC HINGE IS FORMED IN GROUP',I5)";
   WRITE_F(run.files[F_REPORT], FMT, g);
   if (summary_too) WRITE_F(run.files[F_SUMMARY], FMT, g);
 }
 
-int NLEI_FAILURE(RUN& run, int g) {
+int NLEI_FAILURE(RUN_PILE& run, int g) {
   return FATAL(run, ST_BAD_PROPERTY,
                "THE MOMENT-CURVATURE SET OF PILE GROUP " + std::to_string(g) +
                    " GIVES NO BENDING STIFFNESS (MISSING SET, A CURVE OF FEWER THAN TWO POINTS"
                    " OR A FIRST SEGMENT WITHOUT SLOPE)");
 }
 
-bool BEGIN_SOLUTION(RUN& run, PILE_WORK& w, int g) {
+bool BEGIN_SOLUTION(RUN_PILE& run, PILE_WORK& w, int g) {
   // The results of a printing pass use the small-deflection threshold of
   // the start of a run, whatever a rock or liquefied-sand layer left in it.
   if (w.CONTROL.PRINT_PASS == 1) PY_CARRIED(run, w).SMALL_DEFLECTION = 1.0e-14;
@@ -317,7 +317,7 @@ void MOVING_SOIL_LOADS(LLP_PLANE& p, const NODE_VALUES& esoil, const NODE_VALUES
   }
 }
 
-void CAPACITY_RATIOS(const STORE& s, const PILE_WORK& w, double x, double moment, double shear,
+void CAPACITY_RATIOS(const PILE_MODEL& s, const PILE_WORK& w, double x, double moment, double shear,
                      double& moment_ratio, double& shear_ratio) {
   moment_ratio = shear_ratio = 0.0;
   const double mn = SECTION_VALUE(s, w.property, w.vert, x, XS_MN);
@@ -327,7 +327,7 @@ void CAPACITY_RATIOS(const STORE& s, const PILE_WORK& w, double x, double moment
   if (vn > 1.0e-14 && vcap != 0.0) shear_ratio = std::fabs(shear) / vcap;
 }
 
-void PRINT_PASS_MESSAGES(RUN& run, const PILE_WORK& w, int g, bool summary_too) {
+void PRINT_PASS_MESSAGES(RUN_PILE& run, const PILE_WORK& w, int g, bool summary_too) {
   if (w.CONTROL.PRINT_PASS != 1) return;
   if (w.PY_BEYOND_CURVES) BEYOND_CURVES_WARNING(run);
   if (w.PLASTIC_HINGE) PLASTIC_HINGE_MESSAGE(run, g, summary_too);

@@ -10,7 +10,7 @@
 // eliminated head to tip into y(m) = C(m) + B(m) y(m+1) + D(m) y(m+2).
 #pragma once
 
-#include "engine/run.h"
+#include "pile/run_pile.h"
 #include "soil/pile_work.h"
 
 namespace kestra::llp {
@@ -52,27 +52,27 @@ double RESULTS(LLP_PLANE& p, const NODE_VALUES& y, const NODE_VALUES& esoil, int
 
 // Rigidity of every entry 3..N+6 (imaginary nodes take the nearest end
 // node's value): axis 0 bending in x-y (Iz), 1 in x-z (Iy).
-void SECTION_RIGIDITIES(const STORE& s, const PILE_WORK& w, LLP_PLANE& p, int axis);
+void SECTION_RIGIDITIES(const PILE_MODEL& s, const PILE_WORK& w, LLP_PLANE& p, int axis);
 
 // The section values at the nodes of the pile laid out in w: its kept
 // table when still valid, else read again (SECTION_EI, SECTION_VALUE,
 // SECTION_TYPE, FIBRE_DEPTH at each node) and kept.
-const NODE_SECTIONS& SECTIONS_AT_NODES(const STORE& s, const PILE_WORK& w);
+const NODE_SECTIONS& SECTIONS_AT_NODES(const PILE_MODEL& s, const PILE_WORK& w);
 
 // Axial force of entries 3..N+6: P, or with the axial variation on and a
 // generated load-settlement curve, the force along the pile of the last
 // axial solution.
-void AXIAL_FORCES(const STORE& s, const PILE_WORK& w, int g, double P, NODE_VALUES& px);
+void AXIAL_FORCES(const PILE_MODEL& s, const PILE_WORK& w, int g, double P, NODE_VALUES& px);
 
 // Distributed load of group g at nodes 0..N from the per-node loads of the
 // current case or combination (0 where the group has none).
-void DIST_LOADS(const STORE& s, int g, int N, NODE_VALUES& load_y, NODE_VALUES& load_z);
+void DIST_LOADS(const PILE_MODEL& s, int g, int N, NODE_VALUES& load_y, NODE_VALUES& load_z);
 
 // The extreme-fibre dimension of the section at x for bending in the x-y
 // plane (axis 0) or the x-z plane (axis 1): the diameter of a general or
 // circular section, the external depth (axis 0) or width (axis 1) of the
 // others, the equivalent diameter where that dimension is not given.
-double FIBRE_DEPTH(const STORE& s, const PILE_WORK& w, double x, int axis);
+double FIBRE_DEPTH(const PILE_MODEL& s, const PILE_WORK& w, double x, int axis);
 
 // Resolves the soil movement at the nodes, given along global Y and Z in
 // SOIL_MOVE_Y and SOIL_MOVE_Z, onto the local axes of a pile with angles
@@ -84,12 +84,12 @@ void RESOLVE_SOIL_MOVEMENT(PILE_WORK& w, double alpha, double beta);
 // and, with generated curves, assigns them to the layers. Returns false when
 // the group or its property cannot be laid out (no property, INC outside
 // 1..100, a length that is not positive).
-bool LAYOUT_NODES(const RUN& run, PILE_WORK& w, int g);
+bool LAYOUT_NODES(const RUN_PILE& run, PILE_WORK& w, int g);
 
 // Start of a solution of group g: a printing pass resets the small-deflection
 // threshold, the solution flags are cleared and the nodes are laid out again
 // unless w already holds group g. Returns false where LAYOUT_NODES fails.
-bool BEGIN_SOLUTION(RUN& run, PILE_WORK& w, int g);
+bool BEGIN_SOLUTION(RUN_PILE& run, PILE_WORK& w, int g);
 
 // Zeroes every array of a plane but its distributed loads.
 void CLEAR_PLANE(LLP_PLANE& p);
@@ -100,19 +100,19 @@ void MOVING_SOIL_LOADS(LLP_PLANE& p, const NODE_VALUES& esoil, const NODE_VALUES
 // Capacity ratios at coordinate x of a combination: |moment| over Mn times
 // the bending factor and |shear| over Vn times the shear factor, 0 where
 // the section gives no capacity.
-void CAPACITY_RATIOS(const STORE& s, const PILE_WORK& w, double x, double moment, double shear,
+void CAPACITY_RATIOS(const PILE_MODEL& s, const PILE_WORK& w, double x, double moment, double shear,
                      double& moment_ratio, double& shear_ratio);
 
 // The messages of a printing pass: curves ending above the tip, a hinge.
-void PRINT_PASS_MESSAGES(RUN& run, const PILE_WORK& w, int g, bool summary_too);
+void PRINT_PASS_MESSAGES(RUN_PILE& run, const PILE_WORK& w, int g, bool summary_too);
 
 // The no-closure warning to the report and the run log.
-void NO_CLOSURE_WARNING(RUN& run, int limit, int g);
+void NO_CLOSURE_WARNING(RUN_PILE& run, int limit, int g);
 // The warning of input p-y curves that end above the tip (report).
-void BEYOND_CURVES_WARNING(RUN& run);
+void BEYOND_CURVES_WARNING(RUN_PILE& run);
 // The plastic-hinge message of a printing pass (report; 2D also summary).
-void PLASTIC_HINGE_MESSAGE(RUN& run, int g, bool summary_too);
+void PLASTIC_HINGE_MESSAGE(RUN_PILE& run, int g, bool summary_too);
 // The fatal message of a rigidity update without a usable curve.
-int NLEI_FAILURE(RUN& run, int g);
+int NLEI_FAILURE(RUN_PILE& run, int g);
 
 }  // namespace kestra::llp

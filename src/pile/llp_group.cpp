@@ -11,8 +11,8 @@
 
 namespace kestra {
 
-int LLP_GROUP(RUN& run, PILE_WORK& w, int g, double yt, double theta, double P, double& V_out) {
-  const STORE& s = run.store;
+int LLP_GROUP(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta, double P, double& V_out) {
+  const PILE_MODEL& s = run.store;
   V_out = 0.0;
   if (!llp::BEGIN_SOLUTION(run, w, g)) return ST_BAD_PROPERTY;
   const int N = w.N;

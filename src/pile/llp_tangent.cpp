@@ -32,7 +32,7 @@ void relative(const PILE_WORK& w, int e, bool moving, double& dy, double& dz) {
 // E r of every node, R the deflection used. The walk starts from the
 // carried values kept in t.
 template <class SIZE>
-bool walk(RUN& run, PILE_WORK& w, LLP_TANGENT_WORK& t, bool input_py, bool moving, SIZE&& r_of,
+bool walk(RUN_PILE& run, PILE_WORK& w, LLP_TANGENT_WORK& t, bool input_py, bool moving, SIZE&& r_of,
           NODE_VALUES& P, NODE_VALUES& R) {
   *w.RUNNING = t.running;
   for (int m = 0; m <= w.N; ++m) {
@@ -260,10 +260,10 @@ void head_forces(const LLP_TANGENT_WORK& t, int a, int N, double h, double& V, d
 
 }  // namespace
 
-bool LLP_BIAXIAL_TANGENT(RUN& run, PILE_WORK& w, LLP_TANGENT_WORK& t, int g, double step_floor,
+bool LLP_BIAXIAL_TANGENT(RUN_PILE& run, PILE_WORK& w, LLP_TANGENT_WORK& t, int g, double step_floor,
                          LLP_HEAD_TANGENT& out) {
   out = LLP_HEAD_TANGENT{};
-  const STORE& s = run.store;
+  const PILE_MODEL& s = run.store;
   const int N = w.N;
   const double h = w.h;
   if (w.RUNNING == nullptr || w.group != g || N < 1 || N > MAX_INCREMENTS || !(h > 0.0)) return false;

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "base/run_files.h"
-#include "engine/run.h"
+#include "pile/run_pile.h"
 #include "soil/pile_work.h"
 
 namespace kestra {
@@ -76,7 +76,7 @@ struct LLP_HEAD_TANGENT {
 // linearised system is not positive, the tip closure is singular or a
 // stiffness is not finite: the caller then takes its tangent
 // another way.
-bool LLP_BIAXIAL_TANGENT(RUN& run, PILE_WORK& w, LLP_TANGENT_WORK& t, int g, double step_floor,
+bool LLP_BIAXIAL_TANGENT(RUN_PILE& run, PILE_WORK& w, LLP_TANGENT_WORK& t, int g, double step_floor,
                          LLP_HEAD_TANGENT& out);
 
 }  // namespace kestra

@@ -6,7 +6,7 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "pile/axial_generate.h"
-#include "engine/run.h"
+#include "pile/run_pile.h"
 
 namespace kestra {
 
@@ -49,8 +49,8 @@ int TORSION_LOAD_ROTATION(const AXIAL_PILE& pile, const AXIAL_CURVES& curves, in
   return ST_OK;
 }
 
-int GENERATE_TORSION_CURVES(RUN& run, int p, int direction, int g) {
-  STORE& s = run.store;
+int GENERATE_TORSION_CURVES(RUN_PILE& run, int p, int direction, int g) {
+  PILE_MODEL& s = run.store;
   const int units = s.ctl.UNITS_SYSTEM;
   const AXIAL_GROUP group = AXIAL_GROUP_OF(s, g);
   TZ_PROFILE soil;

@@ -15,26 +15,6 @@
 
 namespace kestra {
 
-using SLAB_VEC6 = std::array<double, 6>;
-using SLAB_MAT6 = std::array<std::array<double, 6>, 6>;
-
-// The piles under the plate, in global axes at the pile head: the pile's
-// force on the cap and its tangent stiffness (the derivative of that force)
-// at a head displacement. Pile numbers are those of the pile points
-// (1 .. NCTSTI). The statuses are returned but the plate iteration does not
-// stop on them. SET_PRINT_PASS switches the single-pile printing pass
-// (1) on and off (0).
-struct SLAB_PILE_LINK {
-  void* CTX = nullptr;
-  int (*STIFFNESS)(void* ctx, int pile, const SLAB_VEC6& u_global, SLAB_MAT6& K) = nullptr;
-  int (*RESPONSE)(void* ctx, int pile, const SLAB_VEC6& u_global, SLAB_VEC6& F) = nullptr;
-  void (*SET_PRINT_PASS)(void* ctx, int flag) = nullptr;
-  // Failures reported by STIFFNESS or RESPONSE during the plate analysis:
-  // their number and the first nonzero status.
-  int FAILURES = 0;
-  int FIRST_FAILURE = 0;
-};
-
 // Plate degrees of freedom to global axes, the plate's x, y, z being global
 // Z, Y, -X: global (UX, UY, UZ, thX, thY, thZ) = (-UZ, UY, UX, -ROTZ, -ROTX,
 // ROTY) of the plate (ROTX = dw/dx, ROTY = dw/dy); and back. Both are signed
@@ -66,16 +46,6 @@ int PLATE_ELEMENT_STIFFNESS(const SLAB_MODEL& m, const SLAB_FILES& f, int e, std
 // ST_OUTPUT_FILE when the scratch file cannot be written.
 int ELEMENT_MATRICES(const SLAB_MODEL& m, const SLAB_FILES& f, const std::vector<double>& u, double lambda,
                      SLAB_PILE_LINK* piles, std::vector<double>* residual = nullptr);
-
-// A stop request of the caller, asked at every plate iteration and, in a
-// long frontal solution, again after every WORK_PER_CHECK multiply-adds of
-// the elimination. REQUESTED returns true when the analysis is to stop.
-struct SLAB_STOP_CHECK {
-  void* CTX = nullptr;
-  bool (*REQUESTED)(void* ctx) = nullptr;
-  double WORK_PER_CHECK = 5.0E7;
-  bool asked() const { return REQUESTED && REQUESTED(CTX); }
-};
 
 // Solves K du = r from the element records, elements in storage order,
 // eliminating every degree of freedom after the last element of its node.

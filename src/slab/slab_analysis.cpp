@@ -17,8 +17,6 @@
 #include "slab/plate_shape.h"
 #include "slab/slab.h"
 #include "slab/slab_deck.h"
-#include "engine/run.h"
-#include "group/outcome_line.h"
 
 namespace kestra {
 
@@ -231,11 +229,11 @@ int PLATE_ANALYSIS_DECK(FILE* deck, const char* deck_label, const SLAB_FILES& fi
 
 namespace {
 
-bool RUN_STOP_REQUESTED(void* ctx) { return STOP_REQUESTED(*static_cast<RUN*>(ctx)); }
+bool RUN_STOP_REQUESTED(void* ctx) { return STOP_REQUESTED(*static_cast<RUN_INPUT*>(ctx)); }
 
 }  // namespace
 
-int PLATE_ANALYSIS(RUN& run, SLAB_PILE_LINK* piles, PLATE_OUTCOME* outcome) {
+int PLATE_ANALYSIS(RUN_INPUT& run, SLAB_PILE_LINK* piles, PLATE_OUTCOME* outcome) {
   // The run list: five names of up to 128 characters; line 2 names the deck.
   std::string names[5];
   {
@@ -292,7 +290,8 @@ int PLATE_ANALYSIS(RUN& run, SLAB_PILE_LINK* piles, PLATE_OUTCOME* outcome) {
   return 0;
 }
 
-int FLEX_CAP_SOLVE(RUN& run, SLAB_PILE_LINK& piles, int plot_stage, int plot_count) {
+int SLAB_FLEX_CAP(RUN_INPUT& run, SLAB_PILE_LINK& piles, int plot_stage, int plot_count, const SLAB_STEPPING& k,
+                  PLATE_OUTCOME& out) {
   if (FILE* plot = run.files[F_PLOT]) {
     WRITE_LIST(plot, plot_stage);
     WRITE_LIST(plot, run.store.piles.NPILES, plot_count + 1, run.store.ctl.UNITS_SYSTEM);
@@ -305,7 +304,7 @@ int FLEX_CAP_SOLVE(RUN& run, SLAB_PILE_LINK& piles, int plot_stage, int plot_cou
   // The deck of this analysis: the one on disk (FLEX_CAP 3) or the one of
   // the current load.
   const bool as_it_stands = run.store.ctl.FLEX_CAP == 3;
-  int st = as_it_stands ? SLAB_RUN_LIST(run) : SLAB_GENERATE(run);
+  int st = as_it_stands ? SLAB_RUN_LIST(run) : SLAB_GENERATE(run, k);
   if (st) return st;
   const std::string deck = SLAB_DECK_NAME(run.files.name[F_INPUT]);
   for (int role : {F_REPORT, F_RUNTIME})
@@ -314,47 +313,9 @@ int FLEX_CAP_SOLVE(RUN& run, SLAB_PILE_LINK& piles, int plot_stage, int plot_cou
               as_it_stands ? "(THE DECK ON DISK AS IT STANDS, FLEX_CAP = 3)" : "(GENERATED FOR THE LOAD OF THIS ANALYSIS)");
   piles.FAILURES = 0;
   piles.FIRST_FAILURE = 0;
-  PLATE_OUTCOME out;
   st = PLATE_ANALYSIS(run, &piles, &out);
   if (piles.SET_PRINT_PASS) piles.SET_PRINT_PASS(piles.CTX, 0);
-  if (st) return st;
-
-  // The outcome, as for the rigid cap: a warning when the plate iteration
-  // gave up, and the case results line of every analysed load.
-  ANALYSIS& an = run.store.an;
-  an.OUTCOME = 0;
-  an.FRACTION = out.LOAD_FRACTION;
-  const bool results_line = an.STIFF_PASS == 0 && an.STIFF_MODE == 0;
-  FILE* cr = run.files[F_CASE_RESULTS];
-  if (!out.REACHED_END) {
-    for (int role : {F_REPORT, F_RUNTIME}) {
-      FILE* fp = run.files[role];
-      if (!fp) continue;
-      WRITE_F(fp, "(/,/,5X,'** WARNING **  ','THE PLATE ITERATION OF THE FLEXIBLE CAP DOES NOT CONVERGE')");
-      if (out.STEPS > 0)
-        WRITE_F(fp, "(5X,15X,'RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD')", 100.0 * out.LOAD_FRACTION);
-      else
-        WRITE_F(fp, "(5X,15X,'NO LOAD INCREMENT CONVERGED: THERE ARE NO RESULTS')");
-    }
-    if (cr && results_line) {
-      if (out.STEPS > 0)
-        WRITE_F(cr, "('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')", 100.0 * out.LOAD_FRACTION);
-      else
-        WRITE_F(cr, "(A)", "    3 NO CONVERGENCE ON PILE CAP");
-    }
-  } else if (cr && results_line) {
-    WRITE_F(cr, "('    1 ANALYSIS COMPLETED')");
-  }
-  if (results_line) {
-    // The outcome line the command line reads back, as for the rigid cap.
-    int iterations = 0;
-    for (int n : out.ITERATIONS) iterations += n;
-    const char* word = out.REACHED_END ? "COMPLETED" : out.STEPS > 0 ? "PARTIAL-NUMERICAL" : "NOT-SOLVED";
-    WRITE_OUTCOME_LINE(run, an.IN_COMBINATIONS != 0, word, out.REACHED_END ? 100.0 : 100.0 * out.LOAD_FRACTION,
-                       iterations);
-  }
-  if (run.files[F_RUNTIME]) COMMIT_RUNTIME(run);
-  return 0;
+  return st;
 }
 
 }  // namespace kestra

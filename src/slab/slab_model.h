@@ -1,5 +1,6 @@
 // The plate model of a flexible pile cap: control values, the model arrays
-// read from the slab deck, and the files of the plate analysis. One
+// read from the slab deck (the files of the plate analysis are in
+// slab/slab.h). One
 // SLAB_MODEL lives for one plate analysis (one load case or combination);
 // every procedure of the plate program takes it explicitly.
 //
@@ -12,6 +13,8 @@
 #include <array>
 #include <cstdio>
 #include <vector>
+
+#include "slab/slab.h"
 
 namespace kestra {
 
@@ -84,18 +87,6 @@ struct SLAB_MODEL {
   std::array<double, 3> POSGP{}, WEIGP{};
 
   int node(int e, int a) const { return LNODS[static_cast<size_t>(e - 1) * NNODE + (a - 1)]; }
-};
-
-// The files of the plate analysis (none owned; any may be null, then its
-// output is skipped).
-struct SLAB_FILES {
-  FILE* LISTING = nullptr;             // echo, step results, stresses, fatal messages
-  FILE* STEP_DATA = nullptr;           // step records
-  FILE* HISTORY = nullptr;             // step and iteration lines, diagnoses
-  FILE* TRACE = nullptr;               // iteration details and coupling trace
-  FILE* CONSOLE = nullptr;             // short step lines and diagnoses
-  FILE* ELEMENTS = nullptr;            // scratch: element records (binary)
-  FILE* EQUATIONS = nullptr;           // scratch: eliminated equations (binary)
 };
 
 // Stop code of the plate program (deck diagnoses, zero area, zero pivot).

@@ -17,7 +17,6 @@
 #include "slab/plate_elements.h"
 #include "slab/slab.h"
 #include "slab/slab_mesh.h"
-#include "engine/run.h"
 
 namespace kestra {
 
@@ -46,12 +45,12 @@ double CLEAN(double v) { return std::fabs(v) < 1.0E-10 ? 0.0 : v; }
 std::string SLAB_DECK_NAME(const std::string& input_name) { return REPLACE_EXTENSION(input_name, ".slb"); }
 std::string SLAB_KEYWORD_NAME(const std::string& runtime_name) { return REPLACE_EXTENSION(runtime_name, ".slk"); }
 
-double SLAB_WIDTH(const STORE& s) {
+double SLAB_WIDTH(const INPUT_MODEL& s) {
   const auto& p = s.piles;
   return p.CAP_WIDTH_GIVEN > 0.0 ? p.CAP_WIDTH_GIVEN : p.CAP_WIDTH;
 }
 
-int SLAB_RUN_LIST(RUN& run) {
+int SLAB_RUN_LIST(RUN_INPUT& run) {
   if (const int st = CHECK_EXTRA_OUTPUT(run, "gslab.dat", "slab run list"); st != ST_OK) return st;
   FILE* f = std::fopen("gslab.dat", "w");
   if (!f) return FATAL(run, ST_OUTPUT_FILE, "CANNOT WRITE THE SLAB RUN LIST gslab.dat");
@@ -66,9 +65,8 @@ int SLAB_RUN_LIST(RUN& run) {
   return 0;
 }
 
-int SLAB_GENERATE(RUN& run) {
-  const STORE& s = run.store;
-  const CURRENT_CONTROLS& k = s.an.cur;
+int SLAB_GENERATE(RUN_INPUT& run, const SLAB_STEPPING& k) {
+  const INPUT_MODEL& s = run.store;
   const auto& p = s.piles;
   const int NY = p.SLAB_NY, NZ = p.SLAB_NZ;
   const double L = p.CAP_LENGTH, W = SLAB_WIDTH(s), t = p.CAP_THICKNESS;

@@ -15,13 +15,13 @@
 #include "soil/py_models.h"
 #include "soil/py_pile_curves.h"
 #include "soil/relative_deflection.h"
-#include "engine/run.h"
+#include "soil/run_soil.h"
 
 namespace kestra {
 
 // --- Node assignment.
 
-void ASSIGN_LAYER_NODES(const RUN& run, PILE_WORK& w) {
+void ASSIGN_LAYER_NODES(const RUN_SOIL& run, PILE_WORK& w) {
   const SOIL_DATA& s = run.store.soil;
   w.NFIRST.fill(0);
   w.NLAST.fill(0);
@@ -51,7 +51,7 @@ void ASSIGN_LAYER_NODES(const RUN& run, PILE_WORK& w) {
   w.NLAST[nl] = nn;
 }
 
-void ASSIGN_REQUEST_NODES(const RUN& run, PILE_WORK& w, double x) {
+void ASSIGN_REQUEST_NODES(const RUN_SOIL& run, PILE_WORK& w, double x) {
   const SOIL_DATA& s = run.store.soil;
   w.NFIRST.fill(0);
   w.NLAST.fill(0);
@@ -72,8 +72,8 @@ void ASSIGN_REQUEST_NODES(const RUN& run, PILE_WORK& w, double x) {
   }
 }
 
-void SET_ONE_NODE_PILE(const RUN& run, PILE_WORK& w, int group, double x) {
-  const STORE& s = run.store;
+void SET_ONE_NODE_PILE(const RUN_SOIL& run, PILE_WORK& w, int group, double x) {
+  const SOIL_MODEL& s = run.store;
   w.group = group;
   w.property = s.piles.PILE_PROP[group];
   const PILE_PROPERTY* p =
@@ -90,20 +90,20 @@ void SET_ONE_NODE_PILE(const RUN& run, PILE_WORK& w, int group, double x) {
 
 // --- Helpers of the models.
 
-int BAD_PROPERTY(RUN& run, int layer, const char* what) {
+int BAD_PROPERTY(RUN_SOIL& run, int layer, const char* what) {
   std::string text = "SOIL LAYER " + std::to_string(layer) + ": " + what;
   return FATAL(run, ST_BAD_PROPERTY, text);
 }
 
-double EQUIVALENT_MODEL_DEPTH(RUN& run, const PILE_WORK& w, const PY_NODE& n) {
+double EQUIVALENT_MODEL_DEPTH(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n) {
   if (n.k < 2) return n.zt;
-  const STORE& s = run.store;
+  const SOIL_MODEL& s = run.store;
   double z = (n.x - n.top) + PY_HEQ(run, w, n.k);
   if (s.soil.LAYER_BOTTOM[1] < 1.0e-10) z -= PY_CARRIED(run, w).GROUND_NOW;
   return z;
 }
 
-bool HEQ_NEEDED(const RUN& run, const PILE_WORK& w, const PY_NODE& n, double& S) {
+bool HEQ_NEEDED(const RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n, double& S) {
   const PY_STATE& py = run.store.py;
   if (n.k < 2 || py.PY_PHASE != 0 || !n.first || n.cap) return false;
   if (!(PY_HEQ(run, w, n.k) < 1.0e-6)) return false;
@@ -112,17 +112,17 @@ bool HEQ_NEEDED(const RUN& run, const PILE_WORK& w, const PY_NODE& n, double& S)
   return true;
 }
 
-void HEQ_STORE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double h) {
+void HEQ_STORE(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n, double h) {
   PY_HEQ(run, w, n.k) = std::isfinite(h) && h > 0.0 ? h : 0.0;
 }
 
-void PUSUM_STANDARD(const RUN& run, PILE_WORK& w, const PY_NODE& n, double pu_n, double pu_init) {
+void PUSUM_STANDARD(const RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, double pu_n, double pu_init) {
   const double ground = PY_CARRIED(run, w).GROUND_NOW;
   if (n.k == 1 && ground <= 0.0 && w.PUSUM[1] <= 0.0) w.PUSUM[1] = -0.5 * pu_init * ground;
   if (!(n.k >= 2 && n.first)) w.PUSUM[n.k] += n.h * pu_n;
 }
 
-double LAYER_AVERAGE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double value) {
+double LAYER_AVERAGE(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n, double value) {
   PY_CARRY& py = PY_CARRIED(run, w);
   if (n.first || !py.AVG_STARTED) {
     py.AVG_STARTED = true;
@@ -183,7 +183,7 @@ SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
   return r;
 }
 
-int prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f) {
+int prepare(RUN_SOIL& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f) {
   ++run.py_curves.COUNTS[w.group].preparations;
   switch (model) {
     case PY_STIFF_CLAY_FREE_WATER: return PREPARE_STIFF_CLAY_FREE_WATER(run, w, n, c);
@@ -201,7 +201,7 @@ int prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, co
   }
 }
 
-void small_deflection_warning(RUN& run, double e0) {
+void small_deflection_warning(RUN_SOIL& run, double e0) {
   FILE* f = run.files[F_REPORT];
   if (!f) return;
   WRITE_F(f, "(/,29X,'**** WARNING ****')");
@@ -217,7 +217,7 @@ struct GROUND_NODE_STATE {
   bool avg_started = false;
 };
 
-GROUND_NODE_STATE keep_state(RUN& run, const PILE_WORK& w, int k) {
+GROUND_NODE_STATE keep_state(RUN_SOIL& run, const PILE_WORK& w, int k) {
   const PY_CARRY& py = PY_CARRIED(run, w);
   GROUND_NODE_STATE s;
   s.pusum = w.PUSUM[k];
@@ -233,7 +233,7 @@ GROUND_NODE_STATE keep_state(RUN& run, const PILE_WORK& w, int k) {
   return s;
 }
 
-void restore_state(RUN& run, PILE_WORK& w, int k, const GROUND_NODE_STATE& s) {
+void restore_state(RUN_SOIL& run, PILE_WORK& w, int k, const GROUND_NODE_STATE& s) {
   PY_CARRY& py = PY_CARRIED(run, w);
   w.PUSUM[k] = s.pusum;
   PY_HEQ(run, w, k) = s.heq;
@@ -253,7 +253,7 @@ void restore_state(RUN& run, PILE_WORK& w, int k, const GROUND_NODE_STATE& s) {
 // values passed down the walk: unit system, pile increment, layer table and
 // soil profile. fn(value) is called for each in a fixed order.
 template <class FN>
-void PILE_FINGERPRINT(const STORE& s, const PILE_WORK& w, FN&& fn) {
+void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
   const SOIL_DATA& soil = s.soil;
   const int nl = soil.NL < LAYER_TABLE ? soil.NL : LAYER_TABLE;
   const int np = soil.NPROFILE < MAX_PROFILE_POINTS ? soil.NPROFILE : MAX_PROFILE_POINTS;
@@ -310,7 +310,7 @@ void PILE_FINGERPRINT(const STORE& s, const PILE_WORK& w, FN&& fn) {
 // pile solutions started (PY_KEPT_CURVES_RESERVE), which only the
 // evaluations of that group write; a store evaluation, which runs on the
 // calling thread alone, makes its slot on first use.
-PY_PILE_CURVES* pile_curves(RUN& run, const PILE_WORK& w) {
+PY_PILE_CURVES* pile_curves(RUN_SOIL& run, const PILE_WORK& w) {
   auto& slot = run.py_curves.PILES[w.group];
   if (!slot) {
     if (w.RUNNING) return nullptr;
@@ -333,8 +333,8 @@ PY_PILE_CURVES* pile_curves(RUN& run, const PILE_WORK& w) {
 
 // What a walk of the pile's layers starts from, beyond the fingerprint.
 template <class FN>
-void WALK_START(const RUN& run, const PILE_WORK& w, FN&& fn) {
-  const STORE& s = run.store;
+void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
+  const SOIL_MODEL& s = run.store;
   const PY_STATE& py = s.py;
   const PY_CARRY& carried = PY_CARRIED(run, w);
   const int g = w.group;
@@ -378,7 +378,7 @@ void WALK_START(const RUN& run, const PILE_WORK& w, FN&& fn) {
 
 // Starts evaluation WALK + 1 of the pile: REPLAY when it starts from what
 // the evaluation before started from.
-void begin_walk(const RUN& run, const PILE_WORK& w, PY_PILE_CURVES& pc) {
+void begin_walk(const RUN_SOIL& run, const PILE_WORK& w, PY_PILE_CURVES& pc) {
   std::size_t i = 0;
   bool same = true;
   WALK_START(run, w, [&](double v) {
@@ -394,7 +394,7 @@ void begin_walk(const RUN& run, const PILE_WORK& w, PY_PILE_CURVES& pc) {
   ++pc.WALK;
 }
 
-PY_PREP_KEY prep_key(const RUN& run, const PILE_WORK& w, int model, const PY_NODE& n, const PY_CURVE& c,
+PY_PREP_KEY prep_key(const RUN_SOIL& run, const PILE_WORK& w, int model, const PY_NODE& n, const PY_CURVE& c,
                      const PY_FACTORS& f) {
   const PY_STATE& state = run.store.py;
   const PY_CARRY& py = PY_CARRIED(run, w);
@@ -442,7 +442,7 @@ PY_PREP_KEY prep_key(const RUN& run, const PILE_WORK& w, int model, const PY_NOD
   return key;
 }
 
-PY_PREP_AFTER prep_after(const RUN& run, const PILE_WORK& w, int k) {
+PY_PREP_AFTER prep_after(const RUN_SOIL& run, const PILE_WORK& w, int k) {
   const PY_CARRY& py = PY_CARRIED(run, w);
   PY_PREP_AFTER a;
   std::memset(&a, 0, sizeof a);
@@ -462,7 +462,7 @@ PY_PREP_AFTER prep_after(const RUN& run, const PILE_WORK& w, int k) {
   return a;
 }
 
-void apply_after(RUN& run, PILE_WORK& w, int k, const PY_PREP_AFTER& a) {
+void apply_after(RUN_SOIL& run, PILE_WORK& w, int k, const PY_PREP_AFTER& a) {
   PY_CARRY& py = PY_CARRIED(run, w);
   PY_HEQ(run, w, k) = a.heq;
   py.SMALL_DEFLECTION = a.small_deflection;
@@ -483,7 +483,7 @@ void apply_after(RUN& run, PILE_WORK& w, int k, const PY_PREP_AFTER& a) {
 // without a position, which keeps nothing): the run's file, or the scratch
 // file of the pile context's message sink while one is active, 0 while the
 // sink has made none yet (a write makes it and moves the mark).
-long file_mark(const RUN& run, int role) {
+long file_mark(const RUN_SOIL& run, int role) {
   FILE* f = run.files.fp[role];
   if (f == nullptr) return 0L;
   if (const MESSAGE_SINK* sink = ACTIVE_MESSAGE_SINK) f = sink->scratch[role];
@@ -495,7 +495,7 @@ long file_mark(const RUN& run, int role) {
 // fingerprinted sections and factor sets) are those of its key, and the
 // values it leaves are those it left then. Otherwise nullptr, and the walk
 // no longer replays.
-const PY_CURVE* replayed_curve(RUN& run, PILE_WORK& w, PY_NODE& n, PY_FACTORS& f, PY_PILE_CURVES& pc) {
+const PY_CURVE* replayed_curve(RUN_SOIL& run, PILE_WORK& w, PY_NODE& n, PY_FACTORS& f, PY_PILE_CURVES& pc) {
   if (!pc.REPLAY) return nullptr;
   PY_NODE_CURVE& e = n.cap ? pc.CAP : pc.NODES[n.j];
   if (!e.valid || e.walk != pc.WALK - 1) {
@@ -513,7 +513,7 @@ const PY_CURVE* replayed_curve(RUN& run, PILE_WORK& w, PY_NODE& n, PY_FACTORS& f
 // The node's curve: the kept one when every input of the preparation is
 // that of the last, else prepared (and kept when it succeeded without a
 // message). *curve points at the curve to use.
-int cached_prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f,
+int cached_prepare(RUN_SOIL& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f,
                    PY_PILE_CURVES* pc, const PY_CURVE*& curve) {
   curve = &c;
   if (!pc) return prepare(run, w, model, n, c, f);
@@ -542,7 +542,7 @@ int cached_prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE
 // The tabulated curve of a node (the points to the report and plot file,
 // or to the curve buffer). Kept out of the evaluation of the springs, which
 // runs every iteration.
-[[gnu::noinline]] int tabulate_node(RUN& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
+[[gnu::noinline]] int tabulate_node(RUN_SOIL& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
                                     const PY_CURVE& c, const PY_FACTORS& f, double thr) {
   PY_STATE& py = run.store.py;
   double ys[CURVE_BUFFER_POINTS + 1] = {};
@@ -584,9 +584,9 @@ int cached_prepare(RUN& run, PILE_WORK& w, int model, const PY_NODE& n, PY_CURVE
 
 // The node's spring at its deflection (or its tabulated curve) from its
 // prepared curve c.
-inline int node_curve_used(RUN& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
+inline int node_curve_used(RUN_SOIL& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
                            const PY_CURVE& c, const PY_FACTORS& f) {
-  const STORE& s = run.store;
+  const SOIL_MODEL& s = run.store;
   const PY_STATE& py = s.py;
   const double thr = PY_CARRIED(run, w).SMALL_DEFLECTION;
   if (py.PY_TABULATE) return tabulate_node(run, w, model, m, cap, n, c, f, thr);
@@ -609,7 +609,7 @@ inline int node_curve_used(RUN& run, PILE_WORK& w, int model, int m, bool cap, c
 // A node whose curve is not replayed: prepared (or taken from its kept
 // curve when every input matches), then used. Out of line, so that the
 // curve under preparation costs nothing to a replayed node.
-[[gnu::noinline]] int prepare_node(RUN& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
+[[gnu::noinline]] int prepare_node(RUN_SOIL& run, PILE_WORK& w, int model, int m, bool cap, const PY_NODE& n,
                                    const PY_FACTORS& f, bool at_ground, const GROUND_NODE_STATE& kept,
                                    PY_PILE_CURVES* kept_curves) {
   PY_STATE& py = run.store.py;
@@ -627,8 +627,8 @@ inline int node_curve_used(RUN& run, PILE_WORK& w, int model, int m, bool cap, c
 
 // One node of a generated-model layer: properties, curve, and either the
 // spring at the node's deflection or the tabulated curve.
-int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_FACTORS& gf, PY_PILE_CURVES* kept_curves) {
-  STORE& s = run.store;
+int do_node(RUN_SOIL& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_FACTORS& gf, PY_PILE_CURVES* kept_curves) {
+  SOIL_MODEL& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
   const int m = j - 1;
@@ -693,15 +693,15 @@ int do_node(RUN& run, PILE_WORK& w, int k, int model, int j, bool cap, const PY_
 // carried values as they stand (a node that is prepared, a node at the
 // ground line) or the layer ends, where flush_pending applies it. The
 // spring itself reads only the threshold, taken from the node's own values.
-void flush_pending(RUN& run, PILE_WORK& w, int k, const PY_PREP_AFTER*& pending) {
+void flush_pending(RUN_SOIL& run, PILE_WORK& w, int k, const PY_PREP_AFTER*& pending) {
   if (!pending) return;
   apply_after(run, w, k, *pending);
   pending = nullptr;
 }
 
-bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
+bool replay_node(RUN_SOIL& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
                  const PY_PREP_AFTER*& pending) {
-  STORE& s = run.store;
+  SOIL_MODEL& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
   const int m = j - 1;
@@ -749,8 +749,8 @@ bool replay_node(RUN& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_
 }
 
 // The model of layer k for its nodes.
-int do_layer(RUN& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
-  STORE& s = run.store;
+int do_layer(RUN_SOIL& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
+  SOIL_MODEL& s = run.store;
   PY_STATE& py = s.py;
   const int model = PY_MODEL_OF(s.soil.SOIL_MODEL[k]);
   // What a model sets on entry, for itself and the models after it.
@@ -804,8 +804,8 @@ void PY_KEPT_CURVES_RESERVE(PY_CURVE_CACHE& cache, int groups) {
     if (!cache.PILES[g]) cache.PILES[g].reset(new PY_PILE_CURVES());
 }
 
-int GENERATE_PY(RUN& run, PILE_WORK& w) {
-  STORE& s = run.store;
+int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {
+  SOIL_MODEL& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
   // Groups 1..NPILES, and the entry one above them that stands for an

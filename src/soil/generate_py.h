@@ -13,7 +13,7 @@
 // warning or a tabulation asks for it.
 #pragma once
 
-#include "engine/run.h"
+#include "soil/run_soil.h"
 #include "soil/pile_work.h"
 
 namespace kestra {
@@ -22,24 +22,24 @@ namespace kestra {
 // the pile in w, group w.group and property w.property. Returns the status:
 // 0, or one of 21 to 24 and 28 to 31; a nonzero status leaves the remaining
 // layers unprocessed.
-int GENERATE_PY(RUN& run, PILE_WORK& w);
+int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w);
 
 // Where the p-y evaluation of the pile in w reads and leaves the values one
 // model leaves for the next (PY_CARRY), the value of pi of the soil models
 // and the equivalent depth of layer k of the pile's group: in the pile
 // context of w (PILE_WORK::RUNNING) when it has one, else in the store.
-inline PY_CARRY& PY_CARRIED(RUN& run, const PILE_WORK& w) {
+inline PY_CARRY& PY_CARRIED(RUN_SOIL& run, const PILE_WORK& w) {
   return w.RUNNING ? w.RUNNING->carry : static_cast<PY_CARRY&>(run.store.py);
 }
-inline const PY_CARRY& PY_CARRIED(const RUN& run, const PILE_WORK& w) {
+inline const PY_CARRY& PY_CARRIED(const RUN_SOIL& run, const PILE_WORK& w) {
   return w.RUNNING ? w.RUNNING->carry : static_cast<const PY_CARRY&>(run.store.py);
 }
-inline double& PY_PI(RUN& run, const PILE_WORK& w) { return w.RUNNING ? w.RUNNING->PI : run.store.rw.PI; }
-inline double PY_PI(const RUN& run, const PILE_WORK& w) { return w.RUNNING ? w.RUNNING->PI : run.store.rw.PI; }
-inline double& PY_HEQ(RUN& run, const PILE_WORK& w, int k) {
+inline double& PY_PI(RUN_SOIL& run, const PILE_WORK& w) { return w.RUNNING ? w.RUNNING->PI : run.store.rw.PI; }
+inline double PY_PI(const RUN_SOIL& run, const PILE_WORK& w) { return w.RUNNING ? w.RUNNING->PI : run.store.rw.PI; }
+inline double& PY_HEQ(RUN_SOIL& run, const PILE_WORK& w, int k) {
   return w.RUNNING ? w.RUNNING->HEQ[k] : run.store.py.HEQ[w.group][k];
 }
-inline double PY_HEQ(const RUN& run, const PILE_WORK& w, int k) {
+inline double PY_HEQ(const RUN_SOIL& run, const PILE_WORK& w, int k) {
   return w.RUNNING ? w.RUNNING->HEQ[k] : run.store.py.HEQ[w.group][k];
 }
 
@@ -62,21 +62,21 @@ double SOIL_SHARE(const PILE_WORK& w, int m, double ground);
 
 // The pile rule: fills w.NFIRST and w.NLAST of every layer from the node
 // coordinates w.X of nodes 0..w.N.
-void ASSIGN_LAYER_NODES(const RUN& run, PILE_WORK& w);
+void ASSIGN_LAYER_NODES(const RUN_SOIL& run, PILE_WORK& w);
 
 // Soil movement of the current load at every node, directions y and z,
 // into w.SOIL_MOVE_Y and w.SOIL_MOVE_Z.
-void SOIL_MOVEMENT_Y(const RUN& run, PILE_WORK& w);
-void SOIL_MOVEMENT_Z(const RUN& run, PILE_WORK& w);
+void SOIL_MOVEMENT_Y(const RUN_SOIL& run, PILE_WORK& w);
+void SOIL_MOVEMENT_Z(const RUN_SOIL& run, PILE_WORK& w);
 
 // The request rule: a one-node pile at coordinate x (node 1) is given to
 // the layer whose bottom lies below x; a coordinate exactly at a layer
 // bottom goes to the layer below, one at or below the deepest bottom to no
 // layer. Fills w.NFIRST and w.NLAST.
-void ASSIGN_REQUEST_NODES(const RUN& run, PILE_WORK& w, double x);
+void ASSIGN_REQUEST_NODES(const RUN_SOIL& run, PILE_WORK& w, double x);
 
 // Lays out the one-node pile of a tabulated curve at coordinate x for group
 // g: node 0 at x, node 1 one spacing further, the layer by the request rule.
-void SET_ONE_NODE_PILE(const RUN& run, PILE_WORK& w, int group, double x);
+void SET_ONE_NODE_PILE(const RUN_SOIL& run, PILE_WORK& w, int group, double x);
 
 }  // namespace kestra

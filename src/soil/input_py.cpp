@@ -8,7 +8,7 @@
 #include "base/report.h"
 #include "soil/generate_py.h"
 #include "soil/relative_deflection.h"
-#include "engine/run.h"
+#include "soil/run_soil.h"
 
 namespace kestra {
 
@@ -34,7 +34,7 @@ double curve_p(const USER_PY_CURVE& c, double y) {
 // Depth factors (P_d, Y_d) of group g at coordinate x: linear between the
 // points of the group's set (the mean of two points closer than 1e-5); false
 // when none apply (option off, no set, x outside the points).
-bool depth_factors(const STORE& s, int g, double x, double& pd, double& yd) {
+bool depth_factors(const SOIL_MODEL& s, int g, double x, double& pd, double& yd) {
   if (s.ctl.DEPTH_FACTORS != 1) return false;
   const int k = s.piles.RFL_SET[g];
   if (k < 1 || k > s.soil.NRFSETS || k > MAX_RF_SETS) return false;
@@ -62,7 +62,7 @@ bool depth_factors(const STORE& s, int g, double x, double& pd, double& yd) {
   return false;
 }
 
-int not_positive(RUN& run, int g, const char* what) {
+int not_positive(RUN_SOIL& run, int g, const char* what) {
   return FATAL(run, ST_BAD_PROPERTY,
                std::string("THE ") + what + " OF PILE GROUP " + std::to_string(g) +
                    " IS NOT POSITIVE (INPUT P-Y CURVES)");
@@ -70,12 +70,12 @@ int not_positive(RUN& run, int g, const char* what) {
 
 }  // namespace
 
-bool USES_INPUT_PY(const STORE& s, int g) {
+bool USES_INPUT_PY(const SOIL_MODEL& s, int g) {
   return s.ctl.USER_PY >= 1 && g >= 1 && g <= MAX_PILE_ENTRIES && s.piles.PY_SET[g] >= 1;
 }
 
-int INPUT_PY_EVALUATE(RUN& run, PILE_WORK& w) {
-  const STORE& s = run.store;
+int INPUT_PY_EVALUATE(RUN_SOIL& run, PILE_WORK& w) {
+  const SOIL_MODEL& s = run.store;
   const int g = w.group;
   if (g < 1 || g > MAX_PILE_ENTRIES) return ST_DECK_REFERENCE;
   const int k = std::abs(s.piles.PY_SET[g]);

@@ -10,13 +10,13 @@
 // warning).
 #pragma once
 
-#include "engine/run.h"
+#include "soil/run_soil.h"
 #include "soil/pile_work.h"
 
 namespace kestra {
 
 // True when group g's lateral springs come from its input p-y curve set.
-bool USES_INPUT_PY(const STORE& s, int g);
+bool USES_INPUT_PY(const SOIL_MODEL& s, int g);
 
 // Fills ESOIL, PSOIL (and PMOVE with soil movement) of nodes 0..N of the pile
 // in w (group w.group, coordinates w.X) from the deflections w.DEFL.
@@ -29,6 +29,6 @@ bool USES_INPUT_PY(const STORE& s, int g);
 // Returns ST_OK; ST_DECK_REFERENCE when the group's set does not exist or
 // holds no curve; ST_BAD_PROPERTY (with a fatal message) when the group's
 // y-multiplier or a depth y-factor is not positive, which would divide by zero.
-int INPUT_PY_EVALUATE(RUN& run, PILE_WORK& w);
+int INPUT_PY_EVALUATE(RUN_SOIL& run, PILE_WORK& w);
 
 }  // namespace kestra

@@ -31,7 +31,7 @@ double residual_factor(bool cyclic, double as, double ac) {
 
 // The average cohesion of the stiff clays: from the ground surface in layer
 // 1, over the layer's nodes below, from the layer top in tabulation.
-double average_cohesion(RUN& run, const PILE_WORK& w, const PY_NODE& n, double c) {
+double average_cohesion(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n, double c) {
   if (n.k == 1) return AVG_COHESION(run, n.x);
   if (run.store.py.PY_TABULATE) return 0.5 * (LAYER_TOP_VALUE(run.store, SP_COHESION, n.k) + c);
   return LAYER_AVERAGE(run, w, n, c);
@@ -47,7 +47,7 @@ double CLAY_PU(double c, double gamma, double b, double z) {
 
 // --- Soft clay.
 
-int PREPARE_SOFT_CLAY(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
+int PREPARE_SOFT_CLAY(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   int st = ST_OK;
   c.c = COHESION_LOOKUP(run, n.x, st);
   if (st != ST_OK) return st;
@@ -96,7 +96,7 @@ double P_SOFT_CLAY(const PY_CURVE& c, double y) {
 
 // --- Stiff clay with free water.
 
-int PREPARE_STIFF_CLAY_FREE_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
+int PREPARE_STIFF_CLAY_FREE_WATER(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   int st = ST_OK;
   c.c = COHESION_LOOKUP(run, n.x, st);
   if (st != ST_OK) return st;
@@ -177,7 +177,7 @@ double P_STIFF_CLAY_FREE_WATER(const PY_CURVE& c, double y) {
 
 // --- Stiff clay without free water (model 3; model 10 with initial k).
 
-int PREPARE_STIFF_CLAY_NO_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
+int PREPARE_STIFF_CLAY_NO_WATER(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   int st = ST_OK;
   c.c = COHESION_LOOKUP(run, n.x, st);
   if (st != ST_OK) return st;

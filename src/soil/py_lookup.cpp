@@ -7,7 +7,7 @@
 #include "base/report.h"
 #include "soil/generate_py.h"
 #include "soil/py_models.h"
-#include "engine/run.h"
+#include "soil/run_soil.h"
 
 namespace kestra {
 
@@ -20,7 +20,7 @@ double lerp(double xa, double va, double xb, double vb, double x) {
 }
 
 // The two-line warning of the cohesion and friction-angle lookups.
-void beyond_warning(RUN& run, double x, const char* curve) {
+void beyond_warning(RUN_SOIL& run, double x, const char* curve) {
   for (FILE* f : {run.files[F_REPORT], run.files[F_RUNTIME]}) {
     if (!f) continue;
     WRITE_F(f, "(/,29X,'**** WARNING ****')");
@@ -50,7 +50,7 @@ double profile_integral(const SOIL_DATA& s, int p, double x) {
 
 }  // namespace
 
-double PROFILE_VALUE(const STORE& st, int p, double x) {
+double PROFILE_VALUE(const SOIL_MODEL& st, int p, double x) {
   const SOIL_DATA& s = st.soil;
   const int n = s.NPROFILE;
   const auto& X = s.PROFILE_X;
@@ -72,7 +72,7 @@ double PROFILE_VALUE(const STORE& st, int p, double x) {
   return lerp(X[i - 1], V[i - 1], X[i], V[i], x);
 }
 
-double SUBGRADE_MODULUS(const STORE& st, double x) {
+double SUBGRADE_MODULUS(const SOIL_MODEL& st, double x) {
   const SOIL_DATA& s = st.soil;
   if (s.NPROFILE <= 0 || x < s.PROFILE_X[1]) return 0.0;
   const double k = PROFILE_VALUE(st, SP_K, x);
@@ -80,7 +80,7 @@ double SUBGRADE_MODULUS(const STORE& st, double x) {
   return k;
 }
 
-double COHESION_LOOKUP(RUN& run, double x, int& status) {
+double COHESION_LOOKUP(RUN_SOIL& run, double x, int& status) {
   const SOIL_DATA& s = run.store.soil;
   if (s.NPROFILE <= 0 || x > s.PROFILE_X[s.NPROFILE]) {
     beyond_warning(run, x, "THE INPUT STRENGTH CURVE");
@@ -90,7 +90,7 @@ double COHESION_LOOKUP(RUN& run, double x, int& status) {
   return PROFILE_VALUE(run.store, SP_COHESION, x);
 }
 
-double PHI_LOOKUP(RUN& run, double x, int& status) {
+double PHI_LOOKUP(RUN_SOIL& run, double x, int& status) {
   const SOIL_DATA& s = run.store.soil;
   if (s.NPROFILE <= 0 || x > s.PROFILE_X[s.NPROFILE]) {
     beyond_warning(run, x, "THE INPUT PHI CURVE");
@@ -100,7 +100,7 @@ double PHI_LOOKUP(RUN& run, double x, int& status) {
   return PROFILE_VALUE(run.store, SP_PHI, x);
 }
 
-double AVG_UNIT_WEIGHT(RUN& run, double x, int& status) {
+double AVG_UNIT_WEIGHT(RUN_SOIL& run, double x, int& status) {
   const SOIL_DATA& s = run.store.soil;
   const int n = s.NPROFILE;
   if (n <= 0) return 0.0;
@@ -123,7 +123,7 @@ double AVG_UNIT_WEIGHT(RUN& run, double x, int& status) {
   return profile_integral(s, SP_UNIT_WEIGHT, x) / (x - x1);
 }
 
-double AVG_COHESION(RUN& run, double x) {
+double AVG_COHESION(RUN_SOIL& run, double x) {
   const SOIL_DATA& s = run.store.soil;
   const int n = s.NPROFILE;
   if (n <= 0) return 0.0;
@@ -144,9 +144,9 @@ double AVG_COHESION(RUN& run, double x) {
   return profile_integral(s, SP_COHESION, x) / (x - x1);
 }
 
-double LAYER_TOP_VALUE(const STORE& s, int p, int k) { return s.soil.PROFILE[p][2 * k - 1]; }
+double LAYER_TOP_VALUE(const SOIL_MODEL& s, int p, int k) { return s.soil.PROFILE[p][2 * k - 1]; }
 
-void DEPTH_FACTORS_AT(const STORE& s, int group, double x, double& pd, double& yd) {
+void DEPTH_FACTORS_AT(const SOIL_MODEL& s, int group, double x, double& pd, double& yd) {
   pd = 1.0;
   yd = 1.0;
   if (s.ctl.DEPTH_FACTORS != 1 || group < 1 || group > MAX_PILE_ENTRIES) return;
@@ -196,8 +196,8 @@ double movement_at(const SOIL_DATA& s, const std::array<double, MAX_SM_POINTS + 
 // biaxial solution, so no angle factor is applied here (a further factor
 // would null the second direction of a vertical pile). In 2D the plane
 // components carry the cosine of the second angle (1 for the plane rows).
-void SOIL_MOVEMENT_Y(const RUN& run, PILE_WORK& w) {
-  const STORE& s = run.store;
+void SOIL_MOVEMENT_Y(const RUN_SOIL& run, PILE_WORK& w) {
+  const SOIL_MODEL& s = run.store;
   w.SOIL_MOVE_Y.fill(0.0);
   double factor = s.py.SOIL_MOVE_FACTOR;
   if (s.ctl.ANALYSIS_TYPE != 3 && w.group >= 1 && w.group <= MAX_PILE_ENTRIES)
@@ -206,8 +206,8 @@ void SOIL_MOVEMENT_Y(const RUN& run, PILE_WORK& w) {
     w.SOIL_MOVE_Y[NODE(m)] = movement_at(s.soil, s.soil.SM_MOVE_Y, w.X[NODE(m)]) * factor;
 }
 
-void SOIL_MOVEMENT_Z(const RUN& run, PILE_WORK& w) {
-  const STORE& s = run.store;
+void SOIL_MOVEMENT_Z(const RUN_SOIL& run, PILE_WORK& w) {
+  const SOIL_MODEL& s = run.store;
   w.SOIL_MOVE_Z.fill(0.0);
   double factor = s.py.SOIL_MOVE_FACTOR;
   if (s.ctl.ANALYSIS_TYPE != 3 && w.group >= 1 && w.group <= MAX_PILE_ENTRIES)

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "engine/run.h"
+#include "soil/run_soil.h"
 #include "soil/pile_work.h"
 #include "soil/generate_py.h"
 
@@ -93,35 +93,35 @@ struct PY_FACTORS {
 };
 
 // --- Property lookups (py_lookup.cpp).
-double PROFILE_VALUE(const STORE& s, int property, double x);
-double SUBGRADE_MODULUS(const STORE& s, double x);
-double COHESION_LOOKUP(RUN& run, double x, int& status);   // warning and 23 beyond the profile
-double PHI_LOOKUP(RUN& run, double x, int& status);        // warning and 24 beyond the profile
-double AVG_UNIT_WEIGHT(RUN& run, double x, int& status);   // warning and 22 beyond the profile
-double AVG_COHESION(RUN& run, double x);                   // warning only
+double PROFILE_VALUE(const SOIL_MODEL& s, int property, double x);
+double SUBGRADE_MODULUS(const SOIL_MODEL& s, double x);
+double COHESION_LOOKUP(RUN_SOIL& run, double x, int& status);   // warning and 23 beyond the profile
+double PHI_LOOKUP(RUN_SOIL& run, double x, int& status);        // warning and 24 beyond the profile
+double AVG_UNIT_WEIGHT(RUN_SOIL& run, double x, int& status);   // warning and 22 beyond the profile
+double AVG_COHESION(RUN_SOIL& run, double x);                   // warning only
 // The value of a property at the top point of layer k.
-double LAYER_TOP_VALUE(const STORE& s, int property, int k);
+double LAYER_TOP_VALUE(const SOIL_MODEL& s, int property, int k);
 // The depth factors of a node of group g (1 when none are given or found).
-void DEPTH_FACTORS_AT(const STORE& s, int group, double x, double& pd, double& yd);
+void DEPTH_FACTORS_AT(const SOIL_MODEL& s, int group, double x, double& pd, double& yd);
 
 // --- Helpers of the models (generate_py.cpp).
 // Stops with this engine's own status for a property that would divide by
 // zero: writes a message naming the layer and the property.
-int BAD_PROPERTY(RUN& run, int layer, const char* what);
+int BAD_PROPERTY(RUN_SOIL& run, int layer, const char* what);
 // The depth a model uses in layered soil: the true depth in layer
 // 1, (x - layer top) + HEQ below, less the ground-surface coordinate when
 // layer 1 ends above the coordinate origin.
-double EQUIVALENT_MODEL_DEPTH(RUN& run, const PILE_WORK& w, const PY_NODE& n);
+double EQUIVALENT_MODEL_DEPTH(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n);
 // True when the equivalent depth of the node's layer must be computed now,
 // and S, the layer integrals of the layers above.
-bool HEQ_NEEDED(const RUN& run, const PILE_WORK& w, const PY_NODE& n, double& S);
-void HEQ_STORE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double h);
+bool HEQ_NEEDED(const RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n, double& S);
+void HEQ_STORE(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n, double h);
 // The usual layer-integral term: h * pu_N for every node but the first of a
 // lower layer, with the part between the ground surface and the head first
 // in layer 1 (pu_init).
-void PUSUM_STANDARD(const RUN& run, PILE_WORK& w, const PY_NODE& n, double pu_n, double pu_init);
+void PUSUM_STANDARD(const RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, double pu_n, double pu_init);
 // Running trapezoid average of a value over the nodes of a layer.
-double LAYER_AVERAGE(RUN& run, const PILE_WORK& w, const PY_NODE& n, double value);
+double LAYER_AVERAGE(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n, double value);
 
 // Equivalent depth for a piecewise-linear ultimate resistance: shallow
 // integral I(zt), deep resistance, and the quadratic a h^2 + B h = S.
@@ -150,17 +150,17 @@ double HEQ_STEPPED(double S, double zt, int nsteps, PU pu, double pu_deep) {
 // the layer walk. P_* give p at a deflection (without the group factors
 // except where the model folds them in). Defined in py_clay.cpp,
 // py_sand.cpp and py_rock.cpp.
-int PREPARE_SOFT_CLAY(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
-int PREPARE_STIFF_CLAY_FREE_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
-int PREPARE_STIFF_CLAY_NO_WATER(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
-int PREPARE_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
-int PREPARE_API_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
-int PREPARE_LIQUEFIED_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c,
+int PREPARE_SOFT_CLAY(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
+int PREPARE_STIFF_CLAY_FREE_WATER(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
+int PREPARE_STIFF_CLAY_NO_WATER(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
+int PREPARE_SAND(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
+int PREPARE_API_SAND(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
+int PREPARE_LIQUEFIED_SAND(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c,
                            const PY_FACTORS& f);
-int PREPARE_WEAK_ROCK(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
-int PREPARE_VUGGY_LIMESTONE(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c,
+int PREPARE_WEAK_ROCK(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
+int PREPARE_VUGGY_LIMESTONE(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c,
                             const PY_FACTORS& f);
-int PREPARE_SILT(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
+int PREPARE_SILT(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c);
 
 double P_SOFT_CLAY(const PY_CURVE& c, double y);
 double P_STIFF_CLAY_FREE_WATER(const PY_CURVE& c, double y);
@@ -174,11 +174,11 @@ double P_VUGGY_LIMESTONE(const PY_CURVE& c, double y);
 // p of a prepared curve at deflection y >= 0.
 double PY_CURVE_P(const PY_CURVE& c, double y);
 // The 17 default deflections of a prepared curve; returns 17.
-int PY_DEFAULT_DEFLECTIONS(const RUN& run, const PY_CURVE& c, double* y);
+int PY_DEFAULT_DEFLECTIONS(const RUN_SOIL& run, const PY_CURVE& c, double* y);
 // Report header (and plot-file depth record) of a tabulated curve.
-void PY_CURVE_HEADER(RUN& run, const PY_NODE& n, const PY_CURVE& c, const PY_FACTORS& f);
+void PY_CURVE_HEADER(RUN_SOIL& run, const PY_NODE& n, const PY_CURVE& c, const PY_FACTORS& f);
 // One tabulated point to the report and the plot file.
-void PY_CURVE_ROW(RUN& run, const PY_CURVE& c, double y, double p);
+void PY_CURVE_ROW(RUN_SOIL& run, const PY_CURVE& c, double y, double p);
 
 // The sand wedge quantities at friction angle phi with the run's pi.
 struct PY_WEDGE {
@@ -197,6 +197,6 @@ double CLAY_PU(double c, double gamma, double b, double z);
 
 // User curves of the group's set (layer model 5): fills ESOIL, PSOIL, PMOVE
 // and CAP_P of the layer's nodes.
-int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k);
+int USER_CURVE_LAYER(RUN_SOIL& run, PILE_WORK& w, int k);
 
 }  // namespace kestra

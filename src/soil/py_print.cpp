@@ -9,7 +9,7 @@
 #include "base/report.h"
 #include "soil/pile_work.h"
 #include "soil/generate_py.h"
-#include "engine/run.h"
+#include "soil/run_soil.h"
 
 namespace kestra {
 
@@ -27,7 +27,7 @@ std::string fmt(std::initializer_list<const char*> parts) {
   return s;
 }
 
-bool group_ok(const STORE& s, int g) {
+bool group_ok(const SOIL_MODEL& s, int g) {
   if (g < 1 || g > s.piles.NPILES || g > MAX_PILES) return false;
   const int p = s.piles.PILE_PROP[g];
   return p >= 1 && p <= s.piles.NPROP && p <= MAX_PROPERTIES;
@@ -35,8 +35,8 @@ bool group_ok(const STORE& s, int g) {
 
 }  // namespace
 
-void PY_REQUEST_STATUSES(const RUN& run, int* status) {
-  const STORE& s = run.store;
+void PY_REQUEST_STATUSES(const RUN_SOIL& run, int* status) {
+  const SOIL_MODEL& s = run.store;
   const int n = s.soil.NPYPRINT < MAX_PY_PRINT ? s.soil.NPYPRINT : MAX_PY_PRINT;
   const bool embedded = s.ctl.CAP_OPTION >= 1;
   const double T = s.piles.CAP_THICKNESS;
@@ -70,8 +70,8 @@ void PY_REQUEST_STATUSES(const RUN& run, int* status) {
   }
 }
 
-int PRINT_PY_REQUESTS(RUN& run) {
-  STORE& s = run.store;
+int PRINT_PY_REQUESTS(RUN_SOIL& run) {
+  SOIL_MODEL& s = run.store;
   PY_STATE& py = s.py;
   FILE* rep = run.files[F_REPORT];
   FILE* plot = run.files[F_PLOT];
@@ -173,8 +173,7 @@ int PRINT_PY_REQUESTS(RUN& run) {
                    "/,/,9X,'NUMBER OF POINTS ON CURVE =',I5"}),
               i, g, x, L, npts);
     WRITE_F(plot, "(I5,I5,I5)", i, g, npts);
-    run.results.py_curve = i;
-    run.results.py_pile = g;
+    PY_RECORD_REQUEST(run, i, g);
     SET_ONE_NODE_PILE(run, *w, g, x);
     const int st = GENERATE_PY(run, *w);
     if (st != ST_OK) return st;
@@ -182,8 +181,8 @@ int PRINT_PY_REQUESTS(RUN& run) {
   return ST_OK;
 }
 
-int PY_REQUEST_OUTPUT(RUN& run) {
-  STORE& s = run.store;
+int PY_REQUEST_OUTPUT(RUN_SOIL& run) {
+  SOIL_MODEL& s = run.store;
   s.py.PY_PHASE = s.ctl.KPYOP;
   if (s.ctl.KPYOP == 0) return ST_OK;
   // The loading of the last case or combination analysed stays in effect.
@@ -198,9 +197,9 @@ int PY_REQUEST_OUTPUT(RUN& run) {
   }
   WRITE_F(run.files[F_REPORT], "(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
   s.py.PY_BUFFER = false;
-  run.results.py_collect = true;  // the curves of Table N go to the results file too
+  PY_RECORD_COLLECT(run, true);  // the curves of Table N go to the results file too
   const int st = PRINT_PY_REQUESTS(run);
-  run.results.py_collect = false;
+  PY_RECORD_COLLECT(run, false);
   return st;
 }
 

@@ -1,7 +1,7 @@
 // The printed p-y curves of the report (Table N) and their plot-file copy.
 #pragma once
 
-#include "engine/run.h"
+#include "soil/run_soil.h"
 
 namespace kestra {
 
@@ -17,17 +17,17 @@ enum PY_REQUEST_STATUS : int {
 };
 
 // The status of every request, 1-based into status[1..NPYPRINT].
-void PY_REQUEST_STATUSES(const RUN& run, int* status);
+void PY_REQUEST_STATUSES(const RUN_SOIL& run, int* status);
 
 // Tabulates every requested curve to the report and the plot file, with
 // tabulation on and the layer count restored from the input. Expects
 // PY_PHASE set to KPYOP and PY_BUFFER off. Returns 0 or the status of the
 // first failing curve.
-int PRINT_PY_REQUESTS(RUN& run);
+int PRINT_PY_REQUESTS(RUN_SOIL& run);
 
 // What the load driver does after the cases: with KPYOP not 0, the Table N
 // heading and PRINT_PY_REQUESTS with PY_PHASE = KPYOP, the loading of the
 // last case or combination in effect. Returns the status.
-int PY_REQUEST_OUTPUT(RUN& run);
+int PY_REQUEST_OUTPUT(RUN_SOIL& run);
 
 }  // namespace kestra

@@ -12,7 +12,7 @@ namespace kestra {
 
 namespace {
 
-void framed_lines(RUN& run, std::initializer_list<const char*> lines, bool empty_after) {
+void framed_lines(RUN_SOIL& run, std::initializer_list<const char*> lines, bool empty_after) {
   for (FILE* f : {run.files[F_REPORT], run.files[F_RUNTIME]}) {
     if (!f) continue;
     WRITE_F(f, "()");
@@ -21,7 +21,7 @@ void framed_lines(RUN& run, std::initializer_list<const char*> lines, bool empty
   }
 }
 
-double api_like_depth(RUN& run, const PILE_WORK& w, const PY_NODE& n) {
+double api_like_depth(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n) {
   if (n.k == 1) return n.zt;
   const SOIL_DATA& s = run.store.soil;
   if (s.LAYER_BOTTOM[1] < -1.0e-8 || (s.NL >= 2 && s.LAYER_BOTTOM[2] < -1.0e-8)) return n.x - (n.g + n.v);
@@ -32,8 +32,8 @@ double api_like_depth(RUN& run, const PILE_WORK& w, const PY_NODE& n) {
 
 // --- Weak rock.
 
-int PREPARE_WEAK_ROCK(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
-  STORE& s = run.store;
+int PREPARE_WEAK_ROCK(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
+  SOIL_MODEL& s = run.store;
   const double b = n.b;
   const double zr = (n.x - n.top) + 1.0e-8;
   c.z = zr;
@@ -96,7 +96,7 @@ double P_WEAK_ROCK(const PY_CURVE& c, double y) {
 
 // --- Vuggy limestone.
 
-int PREPARE_VUGGY_LIMESTONE(RUN& run, PILE_WORK&, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f) {
+int PREPARE_VUGGY_LIMESTONE(RUN_SOIL& run, PILE_WORK&, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS& f) {
   int st = ST_OK;
   c.conv = CONV_VUGGY;
   c.z = n.zt;
@@ -125,8 +125,8 @@ double P_VUGGY_LIMESTONE(const PY_CURVE& c, double y) {
 
 // --- Silt.
 
-int PREPARE_SILT(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
-  STORE& s = run.store;
+int PREPARE_SILT(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
+  SOIL_MODEL& s = run.store;
   int st = ST_OK;
   c.gamma = AVG_UNIT_WEIGHT(run, n.x, st);
   if (st != ST_OK) return st;
@@ -213,8 +213,8 @@ double user_p(const USER_PY_CURVE& cv, double y) {
 
 }  // namespace
 
-int USER_CURVE_LAYER(RUN& run, PILE_WORK& w, int k) {
-  STORE& s = run.store;
+int USER_CURVE_LAYER(RUN_SOIL& run, PILE_WORK& w, int k) {
+  SOIL_MODEL& s = run.store;
   PY_STATE& py = s.py;
   const int g = w.group;
   w.PUSUM[k] = 0.0;

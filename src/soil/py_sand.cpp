@@ -7,7 +7,7 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "soil/py_models.h"
-#include "engine/run.h"
+#include "soil/run_soil.h"
 
 namespace kestra {
 
@@ -34,7 +34,7 @@ const double K0 = F32(0.4f);
 const double A_DEEP = F32(0.88f);
 
 // The framed warning of a zero friction angle.
-void zero_phi_warning(RUN& run, const char* soil) {
+void zero_phi_warning(RUN_SOIL& run, const char* soil) {
   const std::string line = std::string("THE FRICTION ANGLE IS 0 FOR ") + soil + " ACCORING TO THE INPUT";
   for (FILE* f : {run.files[F_RUNTIME], run.files[F_REPORT]}) {
     if (!f) continue;
@@ -48,7 +48,7 @@ void zero_phi_warning(RUN& run, const char* soil) {
 // Depth of the API sand and the silt: the equivalent depth below layer 1,
 // measured from the ground surface when the upper layers lie above the
 // coordinate origin.
-double api_depth(RUN& run, const PILE_WORK& w, const PY_NODE& n) {
+double api_depth(RUN_SOIL& run, const PILE_WORK& w, const PY_NODE& n) {
   if (n.k == 1) return n.zt;
   const SOIL_DATA& s = run.store.soil;
   if (s.LAYER_BOTTOM[1] < -1.0e-8 || (s.NL >= 2 && s.LAYER_BOTTOM[2] < -1.0e-8)) return n.x - (n.g + n.v);
@@ -140,7 +140,7 @@ double P_SAND_SHAPE(const PY_CURVE& c, double y) {
 
 // --- Sand.
 
-int PREPARE_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
+int PREPARE_SAND(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   int st = ST_OK;
   c.gamma = AVG_UNIT_WEIGHT(run, n.x, st);
   if (st != ST_OK) return st;
@@ -179,7 +179,7 @@ int PREPARE_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
 
 // --- Sand by API criteria.
 
-int PREPARE_API_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
+int PREPARE_API_SAND(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c) {
   int st = ST_OK;
   c.gamma = AVG_UNIT_WEIGHT(run, n.x, st);
   if (st != ST_OK) return st;
@@ -239,8 +239,8 @@ double P_API_SAND(const PY_CURVE& c, double y) {
 
 // --- Liquefied sand.
 
-int PREPARE_LIQUEFIED_SAND(RUN& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS&) {
-  STORE& s = run.store;
+int PREPARE_LIQUEFIED_SAND(RUN_SOIL& run, PILE_WORK& w, const PY_NODE& n, PY_CURVE& c, const PY_FACTORS&) {
+  SOIL_MODEL& s = run.store;
   int st = ST_OK;
   c.gamma = AVG_UNIT_WEIGHT(run, n.x, st);
   if (st != ST_OK) return st;

@@ -6,7 +6,6 @@
 
 #include "base/format.h"
 #include "base/writers.h"
-#include "output/json_results.h"
 #include "soil/py_models.h"
 
 namespace kestra {
@@ -26,7 +25,7 @@ double PY_CURVE_P(const PY_CURVE& c, double y) {
   }
 }
 
-int PY_DEFAULT_DEFLECTIONS(const RUN& run, const PY_CURVE& c, double* y) {
+int PY_DEFAULT_DEFLECTIONS(const RUN_SOIL& run, const PY_CURVE& c, double* y) {
   switch (c.model) {
     case PY_STIFF_CLAY_FREE_WATER:
       if (!c.cyclic) {
@@ -91,8 +90,8 @@ int PY_DEFAULT_DEFLECTIONS(const RUN& run, const PY_CURVE& c, double* y) {
   }
 }
 
-void PY_CURVE_HEADER(RUN& run, const PY_NODE& n, const PY_CURVE& c, const PY_FACTORS& f) {
-  const STORE& s = run.store;
+void PY_CURVE_HEADER(RUN_SOIL& run, const PY_NODE& n, const PY_CURVE& c, const PY_FACTORS& f) {
+  const SOIL_MODEL& s = run.store;
   FILE* r = run.files[F_REPORT];
   const std::string_view L(s.labels.LENGTH_LABEL, 2);
   const std::string_view F(s.labels.FORCE_LABEL, 3);
@@ -187,11 +186,11 @@ void PY_CURVE_HEADER(RUN& run, const PY_NODE& n, const PY_CURVE& c, const PY_FAC
       break;
   }
   WRITE_LIST(run.files[F_PLOT], depth);
-  RESULTS_PY_CURVE(run, n.x, n.zt, c.model, n.k);
+  PY_RECORD_CURVE(run, n.x, n.zt, c.model, n.k);
 }
 
-void PY_CURVE_ROW(RUN& run, const PY_CURVE& c, double y, double p) {
-  RESULTS_PY_POINT(run, y, p);
+void PY_CURVE_ROW(RUN_SOIL& run, const PY_CURVE& c, double y, double p) {
+  PY_RECORD_POINT(run, y, p);
   FILE* r = run.files[F_REPORT];
   FILE* plot = run.files[F_PLOT];
   if (c.model == PY_LIQUEFIED_SAND) {

@@ -59,7 +59,7 @@ struct SPRING_MODEL {
 };
 SPRING_MODEL model;
 
-int spring_reaction(RUN& run, const VEC3& U, VEC3& R) {
+int spring_reaction(RUN_GROUP& run, const VEC3& U, VEC3& R) {
   ++model.calls;
   STORE& s = run.store;
   R = VEC3{};
@@ -575,7 +575,7 @@ TEST_F(Cap2D, ResultsOfThePartialLoadWhenALaterStepIsAbandoned) {
 
 // The spring model, with row 1 pulled out of and row 2 pushed beyond their
 // load-settlement curve in every evaluation (pull-out recorded first).
-int failing_rows_reaction(RUN& run, const VEC3& U, VEC3& R) {
+int failing_rows_reaction(RUN_GROUP& run, const VEC3& U, VEC3& R) {
   int st;
   AXIAL_HEAD_FORCE_2D(run, 1, -5.0, st);
   AXIAL_HEAD_FORCE_2D(run, 2, 5.0, st);
@@ -933,8 +933,8 @@ TEST_F(Cap2DAgainst3D, PrintingPassKeepsTheReactionAndPrintsForcesAboutTheOrigin
   // to the origin, one pile's worth.
   MAT3 M;
   ROW_TRANSFER_2D(s, 2, M);
-  const VEC6& fl = s.an.HEAD_LOCAL_FORCE;
-  const VEC6& fg = s.an.HEAD_GLOBAL_FORCE;
+  const VEC6& fl = run->printed.HEAD_LOCAL_FORCE;
+  const VEC6& fg = run->printed.HEAD_GLOBAL_FORCE;
   for (int r = 1; r <= 3; ++r) {
     const double expect = M[r][1] * fl[1] + M[r][2] * fl[2] + M[r][3] * fl[6];
     EXPECT_NEAR(fg[r == 3 ? 6 : r], expect, 1e-9 * (std::fabs(expect) + 1.0)) << r;
@@ -942,7 +942,7 @@ TEST_F(Cap2DAgainst3D, PrintingPassKeepsTheReactionAndPrintsForcesAboutTheOrigin
   EXPECT_DOUBLE_EQ(fl[6], head_moment);
   VEC3 u;
   ROW_HEAD_DISPLACEMENT_2D(s, 2, U, u);
-  EXPECT_DOUBLE_EQ(s.an.HEAD_LOCAL_DISP[1], u[1]);
+  EXPECT_DOUBLE_EQ(run->printed.HEAD_LOCAL_DISP[1], u[1]);
   const std::string tab = file_text(run->files[F_RESULTS_TABLE]);
   EXPECT_NE(tab.find("* PILE GROUP *     1\n* PILE TOP DISP. AND REACT. GLOBAL\n"), std::string::npos);
   EXPECT_NE(tab.find("* PILE GROUP *     2\n"), std::string::npos);

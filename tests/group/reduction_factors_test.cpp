@@ -264,7 +264,7 @@ TEST_F(ReductionTest, TableKEstimateTakesTheSenseOfTheLoad) {
   row(1, 0.0, 3.0);
   s.ctl.SPACING_REDUCTION = 1;
   SPACING_ESTIMATE est;
-  ASSERT_EQ(ECHO_HOOK_SPACING_FACTORS(*run, est), ST_OK);  // no load case: +1
+  ASSERT_EQ(ECHO_SPACING_FACTORS(*run, est), ST_OK);  // no load case: +1
   EXPECT_DOUBLE_EQ(est.PILE_DIAMETER, D);
   EXPECT_NEAR(s.piles.P_FACTOR[1], trail(3.0), 1e-12);
 
@@ -272,7 +272,7 @@ TEST_F(ReductionTest, TableKEstimateTakesTheSenseOfTheLoad) {
   lc.SCALE_FACTOR = 1.0;
   lc.NCONC = 1;
   lc.CONC[1].FORCE_Y = -100.0;  // towards -Y: group 2 now trails
-  ASSERT_EQ(ECHO_HOOK_SPACING_FACTORS(*run, est), ST_OK);
+  ASSERT_EQ(ECHO_SPACING_FACTORS(*run, est), ST_OK);
   EXPECT_NEAR(s.piles.P_FACTOR[1], lead(3.0), 1e-12);
   EXPECT_NEAR(s.piles.P_FACTOR[2], trail(3.0), 1e-12);
 
@@ -292,7 +292,7 @@ TEST_F(ReductionTest, TableKEstimateIn3DTakesEachDirectionsSense) {
   s.ctl.GROUP_MOVE_Y = 1.0;
   s.ctl.GROUP_MOVE_Z = -1.0;
   SPACING_ESTIMATE est;
-  ASSERT_EQ(ECHO_HOOK_SPACING_FACTORS(*run, est), ST_OK);
+  ASSERT_EQ(ECHO_SPACING_FACTORS(*run, est), ST_OK);
   EXPECT_NEAR(s.piles.P_FACTOR_Y[1], side(3.0), 1e-12);
   EXPECT_NEAR(s.piles.P_FACTOR_Z[1], lead(3.0), 1e-12);  // moving to -Z, pile 1 is ahead
   EXPECT_NEAR(s.piles.P_FACTOR_Z[2], trail(3.0), 1e-12);

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/store.h"
+#include "group/store.h"
 #include "input/loads.h"
 
 using namespace kestra;

@@ -142,7 +142,7 @@ TEST(EnvelopeStore, CapComponentsAreIndependentAndTheFirstAnalysisStartsThem) {
     s.an.U = a.disp;
     ENVELOPE_CAP_UPDATE(*run);
   }
-  const ENVELOPES& e = s.an.env;
+  const ENVELOPES& e = run->printed.env;
   EXPECT_EQ(e.COUNT, 3);
   const VEC6 load_min{0, 400.0, -50.0, -20.0, -5.0, -9.0, 1.0}, load_max{0, 1000.0, 100.0, 20.0, 5.0, -7.0, 3.0};
   const VEC6 disp_min{0, 0.05, -0.01, -0.03, -1e-4, 0.0, -2e-5}, disp_max{0, 0.1, 0.02, 0.03, 1e-4, 0.0, 4e-5};
@@ -156,8 +156,8 @@ TEST(EnvelopeStore, CapComponentsAreIndependentAndTheFirstAnalysisStartsThem) {
   ENVELOPE_RESET(*run);
   s.loads.EQ_LOAD = {0, -5.0, -5.0, -5.0, -5.0, -5.0, -5.0};
   ENVELOPE_CAP_UPDATE(*run);
-  EXPECT_EQ(s.an.env.LOAD_MAX[3], -5.0);
-  EXPECT_EQ(s.an.env.LOAD_MIN[3], -5.0);
+  EXPECT_EQ(run->printed.env.LOAD_MAX[3], -5.0);
+  EXPECT_EQ(run->printed.env.LOAD_MIN[3], -5.0);
 }
 
 TEST(EnvelopeStore, PileHeadAndTableKeepTheirExtremesPerPileAndNode) {
@@ -171,20 +171,20 @@ TEST(EnvelopeStore, PileHeadAndTableKeepTheirExtremesPerPileAndNode) {
     for (int k = 1; k <= 6; ++k) {
       gd[k] = base + k;
       gf[k] = -base - k;
-      an.HEAD_LOCAL_DISP[k] = 2.0 * base;
-      an.HEAD_LOCAL_FORCE[k] = -2.0 * base;
+      run->printed.HEAD_LOCAL_DISP[k] = 2.0 * base;
+      run->printed.HEAD_LOCAL_FORCE[k] = -2.0 * base;
     }
-    an.HEAD_STRESS = 10.0 * base;
+    run->printed.HEAD_STRESS = 10.0 * base;
     ENVELOPE_HEAD_UPDATE(*run, g, gd, gf);
     for (int k = 1; k <= RESULT_COLUMNS; ++k)
-      for (int m = 0; m <= an.work.N; ++m) an.RESULTS_TABLE[k][NODE(m)] = (m % 2 ? base : -base) + k;
+      for (int m = 0; m <= an.work.N; ++m) run->printed.RESULTS_TABLE[k][NODE(m)] = (m % 2 ? base : -base) + k;
     ENVELOPE_TABLE_UPDATE(*run, g);
   };
   enter(1, 1.0);
   enter(2, 100.0);
   enter(1, 3.0);
   enter(1, 2.0);
-  const ENVELOPES& e = an.env;
+  const ENVELOPES& e = run->printed.env;
   EXPECT_EQ(e.HEAD_MAX[1][HEAD_ENV_GLOBAL_DISP + 2], 5.0);
   EXPECT_EQ(e.HEAD_MIN[1][HEAD_ENV_GLOBAL_DISP + 2], 3.0);
   EXPECT_EQ(e.HEAD_MAX[1][HEAD_ENV_GLOBAL_FORCE + 6], -7.0);
@@ -208,8 +208,8 @@ TEST(EnvelopeStore, PileHeadAndTableKeepTheirExtremesPerPileAndNode) {
   EXPECT_EQ(e.TABLE[2].MAX[1][0], -99.0);
   // A reset clears everything.
   ENVELOPE_RESET(*run);
-  EXPECT_EQ(an.env.HEAD_SEEN[1], 0);
-  EXPECT_TRUE(an.env.TABLE.empty());
+  EXPECT_EQ(run->printed.env.HEAD_SEEN[1], 0);
+  EXPECT_TRUE(run->printed.env.TABLE.empty());
 }
 
 TEST(EnvelopePrint, MinimumAndMaximumOfTwoCasesInEveryFile) {

@@ -53,7 +53,7 @@ TEST(ResultHeadings, FieldsOfEveryKind) {
     SCOPED_TRACE(std::to_string(c.analysis) + "D units " + std::to_string(c.units) + " column " +
                  std::to_string(c.column));
     auto run = run_with(c.analysis, c.units);
-    const RESULT_HEADINGS& h = run->store.an.headings;
+    const RESULT_HEADINGS& h = run->printed.headings;
     EXPECT_STREQ(h.LINE1[c.column], c.line1);
     EXPECT_STREQ(h.LINE2[c.column], c.line2);
     EXPECT_STREQ(h.UNITS[c.column], c.unit);

@@ -204,7 +204,7 @@ TEST(PileResults, MomentsAreNegatedAndResultantsFormed) {
   shaped_pile(*run);
   run->store.an.PASS_FLAG = 1;
   RECORD_PILE_3D(*run, 1, VEC6{}, VEC6{0, 50.0, 0, 0, 0, 0, 0});
-  const auto& T = run->store.an.RESULTS_TABLE;
+  const auto& T = run->printed.RESULTS_TABLE;
   EXPECT_DOUBLE_EQ(T[9][NODE(2)], -200.0);
   EXPECT_DOUBLE_EQ(run->store.an.work.PLANE_Y.BMOM[NODE(2)], -200.0);
   EXPECT_DOUBLE_EQ(T[4][NODE(3)], std::sqrt(0.01 + 0.09));
@@ -274,7 +274,7 @@ TEST(PileResults, TwoDimensionalRows) {
     FILES_OF files(*run, {F_REPORT, F_RESULTS_TABLE, F_EXTREME_SCRATCH});
     RECORD_ROW_2D(*run, 1, {0.0, 0.04, w.Y[NODE(0)], w.PLANE_Y.SLOPE[NODE(0)]},
                   {0.0, 500.0, 20.0, w.PLANE_Y.BMOM[NODE(0)]});
-    const auto& T = run->store.an.RESULTS_TABLE;
+    const auto& T = run->printed.RESULTS_TABLE;
     const double cb = std::cos(c.batter), sb = std::sin(c.batter);
     for (int m = 0; m <= 4; ++m) {
       EXPECT_NEAR(T[5][NODE(m)], w.AXDISP[NODE(m)] * cb - w.Y[NODE(m)] * sb, 1e-15);
@@ -289,8 +289,8 @@ TEST(PileResults, TwoDimensionalRows) {
       }
     // The global head forces of one pile of the row (the moment about the
     // origin is the row solution's concern and tested there).
-    EXPECT_NEAR(run->store.an.HEAD_GLOBAL_FORCE[1], cb * 500.0 - sb * 20.0, 1e-9);
-    EXPECT_NEAR(run->store.an.HEAD_GLOBAL_FORCE[2], sb * 500.0 + cb * 20.0, 1e-9);
+    EXPECT_NEAR(run->printed.HEAD_GLOBAL_FORCE[1], cb * 500.0 - sb * 20.0, 1e-9);
+    EXPECT_NEAR(run->printed.HEAD_GLOBAL_FORCE[2], sb * 500.0 + cb * 20.0, 1e-9);
     const std::string rep = files[F_REPORT];
     EXPECT_NE(rep.find("\n\n       * PILE GROUP *  1\n"), std::string::npos);
     EXPECT_NE(rep.find("         DISP.X,IN   DISP.Y,IN       SLOPE   FOR.X,LBS   FOR.Y,LBS   BM,LBS-IN STRESS,LBS/IN**2\n"),

@@ -131,7 +131,7 @@ const std::string WARNING = std::string(29, ' ') + "**** WARNING ****";
 // ------------------------------------------------------------ Table H
 
 TEST_F(AxialEcho, GeneratedLoadSettlementCurveAndItsFiles) {
-  ASSERT_EQ(ECHO_HOOK_GENERATED_LS_CURVES(*run), ST_OK);
+  ASSERT_EQ(ECHO_GENERATED_LS_CURVES(*run), ST_OK);
   const HEAD_CURVES& h = run->store.head;
   EXPECT_EQ(h.LS_DONE[1], 1);
   EXPECT_EQ(h.LS_DISP[1][10], 0.0);
@@ -197,7 +197,7 @@ TEST_F(AxialEcho, GeneratedLoadSettlementCurveAndItsFiles) {
 }
 
 TEST_F(AxialEcho, RuntimeSolutionReproducesTheCurve) {
-  ASSERT_EQ(ECHO_HOOK_GENERATED_LS_CURVES(*run), ST_OK);
+  ASSERT_EQ(ECHO_GENERATED_LS_CURVES(*run), ST_OK);
   const HEAD_CURVES& h = run->store.head;
   auto w = std::make_unique<PILE_WORK>();
   for (int i : {2, 8, 13, 17}) {
@@ -224,7 +224,7 @@ TEST_F(AxialEcho, RuntimeSolutionReproducesTheCurve) {
 
 TEST_F(AxialEcho, ClayTipWithoutE50StopsAfterTheTzCurves) {
   layers({{1, 0.0, 900.0, 0.02, 4.0, 0, 0.0, 0, 0}});
-  EXPECT_EQ(ECHO_HOOK_GENERATED_LS_CURVES(*run), ST_LS_ZERO_E50);
+  EXPECT_EQ(ECHO_GENERATED_LS_CURVES(*run), ST_LS_ZERO_E50);
   EXPECT_EQ(run->store.head.LS_DONE[1], 0);
   const auto ax = axial_file();
   EXPECT_GE(find_line(ax, "     T-Z CURVES, PILE PROPERTY:  1"), 0);
@@ -241,7 +241,7 @@ TEST_F(AxialEcho, ClayTipWithoutE50StopsAfterTheTzCurves) {
 
 TEST_F(AxialEcho, ZeroAxialRigidityStopsWithAStatusOfItsOwn) {
   run->store.piles.PROP[1].SECT[1].E_MOD = 0.0;
-  EXPECT_EQ(ECHO_HOOK_GENERATED_LS_CURVES(*run), ST_BAD_PROPERTY);
+  EXPECT_EQ(ECHO_GENERATED_LS_CURVES(*run), ST_BAD_PROPERTY);
   EXPECT_EQ(run->reported_status, ST_BAD_PROPERTY);
   const auto rep = report();
   bool named = false;
@@ -296,7 +296,7 @@ TEST_F(AxialEcho, LookupWarnings) {
 
 TEST_F(AxialEcho, SideFrictionProfileTooShortStopsTheEcho) {
   layers({{1, 0.0, 120.0, 0.02, 4.0, 0, 0.02, 0, 0}, {1, 120.0, 120.05, 0.02, 4.0, 0, 0.02, 0, 0}});
-  EXPECT_EQ(ECHO_HOOK_GENERATED_LS_CURVES(*run), ST_BEYOND_SIDE_FRICTION);
+  EXPECT_EQ(ECHO_GENERATED_LS_CURVES(*run), ST_BEYOND_SIDE_FRICTION);
   EXPECT_GE(find_line(report(), "     THE VALUE OF X = 0.12E+03 IS BEYOND THE EXTENT OF"), 0);
   EXPECT_TRUE(axial_file().empty());
 }
@@ -334,7 +334,7 @@ TEST_F(AxialEcho, TableFShowsTheEstimatesOfBothPileTypes) {
 // ------------------------------------------------------------ Table I
 
 TEST_F(AxialEcho, GeneratedTorqueRotationCurveMirrorsItsHalves) {
-  ASSERT_EQ(ECHO_HOOK_GENERATED_TR_CURVES(*run), ST_OK);
+  ASSERT_EQ(ECHO_GENERATED_TR_CURVES(*run), ST_OK);
   const HEAD_CURVES& h = run->store.head;
   EXPECT_EQ(h.TR_DONE[1], 1);
   EXPECT_EQ(h.TR_ROT[1][10], 0.0);
@@ -373,7 +373,7 @@ TEST_F(AxialEcho, GeneratedTorqueRotationCurveMirrorsItsHalves) {
 
 TEST_F(AxialEcho, ZeroTorsionalRigidityIsReportedAndStopsBeforeTheMarch) {
   property(1, DRIVEN_PILE, 18.0, 0.0);
-  EXPECT_EQ(ECHO_HOOK_GENERATED_TR_CURVES(*run), ST_BAD_PROPERTY);
+  EXPECT_EQ(ECHO_GENERATED_TR_CURVES(*run), ST_BAD_PROPERTY);
   for (const auto& lines : {report(), runtime()}) {
     const int i = find_line(lines, "       ERROR!!!     GJ(TORSIONAL RIGIDITY) IS ZERO");
     ASSERT_GE(i, 2);
@@ -388,14 +388,14 @@ TEST_F(AxialEcho, ZeroTorsionalRigidityIsReportedAndStopsBeforeTheMarch) {
 
 TEST_F(AxialEcho, ClayTipWithoutE50StopsTheTorsionWithItsOwnStatus) {
   layers({{1, 0.0, 900.0, 0.02, 4.0, 0, 0.0, 0, 0}});
-  EXPECT_EQ(ECHO_HOOK_GENERATED_TR_CURVES(*run), ST_TQ_ZERO_E50);
+  EXPECT_EQ(ECHO_GENERATED_TR_CURVES(*run), ST_TQ_ZERO_E50);
   EXPECT_GE(find_line(report(), "     THE VALUE OF E50 AT TIP OF PILE IS EQUAL TO ZERO, TR CURVE"), 0);
 }
 
 TEST_F(AxialEcho, NothingIsGeneratedWithoutAProfile) {
   run->store.soil.NL = 0;
   run->store.soil.NPROFILE = 0;
-  EXPECT_EQ(ECHO_HOOK_GENERATED_LS_CURVES(*run), ST_OK);
-  EXPECT_EQ(ECHO_HOOK_GENERATED_TR_CURVES(*run), ST_OK);
+  EXPECT_EQ(ECHO_GENERATED_LS_CURVES(*run), ST_OK);
+  EXPECT_EQ(ECHO_GENERATED_TR_CURVES(*run), ST_OK);
   EXPECT_TRUE(report().empty());
 }

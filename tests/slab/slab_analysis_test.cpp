@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/run.h"
+#include "group/flex_cap.h"
 #include "base/status.h"
 #include "group/group_fixture.h"
 #include "slab/plate_elements.h"
@@ -575,7 +576,7 @@ TEST(SlabAnalysis, CapOnPileSolutionsBalancesTheLoad) {
     auto* w = static_cast<WATCH*>(c);
     const int st = w->piles.RESPONSE(w->piles.CTX, i, u, F);
     w->force[i] = F;
-    if (static_cast<RUN*>(w->piles.CTX)->store.an.PASS_FLAG == 1) ++w->printed;
+    if (static_cast<RUN_GROUP*>(w->piles.CTX)->store.an.PASS_FLAG == 1) ++w->printed;
     return st;
   };
   link.SET_PRINT_PASS = [](void* c, int flag) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/run.h"
+#include "group/flex_cap.h"
 #include "base/status.h"
 #include "slab/slab.h"
 #include "slab/slab_deck.h"

@@ -1,17 +1,11 @@
-// The model store: every table of the model, the generated curves, the run
-// options and the run-wide values, in one plain struct. The entry point owns
-// the only production instance (inside RUN) and hands it explicitly to every
-// procedure; tests build their own. Tables are sized by base/limits.h and
-// items are numbered from 1 in input order (entry 0 of a 1-based table is
-// unused unless a comment says otherwise).
+// The model and the run as the pile layer sees them: the soil model with
+// the generated pile-head curves of every pile property.
 #pragma once
 
 #include <array>
 
 #include "base/limits.h"
-#include "group/analysis.h"
-#include "input/input_model.h"
-#include "soil/py_state.h"
+#include "soil/run_soil.h"
 
 namespace kestra {
 
@@ -34,12 +28,14 @@ struct HEAD_CURVES {
   std::array<int, MAX_PROPERTIES + 1> TR_DONE{};
 };
 
-// The whole store: the input model (input/input_model.h) and what the
-// subsystems derive and work on.
-struct STORE : INPUT_MODEL {
+struct PILE_MODEL : SOIL_MODEL {
   HEAD_CURVES head;             // generated pile-head curves per property
-  PY_STATE py;                  // p-y evaluation flags, buffer, HEQ and run-wide values
-  ANALYSIS an;                  // the analysis in progress (group/analysis.h)
+};
+
+// The run as the pile layer sees it (the run handles above derive from it).
+struct RUN_PILE : RUN_SOIL {
+  explicit RUN_PILE(PILE_MODEL& model) : RUN_SOIL(model), store(model) {}
+  PILE_MODEL& store;
 };
 
 }  // namespace kestra

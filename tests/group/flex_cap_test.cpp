@@ -13,6 +13,7 @@
 
 #include "engine/ikestra.h"
 #include "engine/run.h"
+#include "group/flex_cap.h"
 #include "base/status.h"
 #include "group/cap_solve_3d.h"
 #include "group/group_fixture.h"

@@ -1,6 +1,6 @@
 // State of the machine-readable results of one run: the JSON results file
 // and the CSV tables written beside the report (output/json_results.cpp).
-// Kept in RUN so a run owns it and RUN_RESET clears it.
+// Kept in the run (RUN_OUTPUT) so a run owns it and RUN_RESET clears it.
 #pragma once
 
 #include <array>

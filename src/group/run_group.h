@@ -1,0 +1,34 @@
+// The run as the group layer sees it: the whole model store, the pile
+// contexts and threads of the pile solutions, and the printers of the
+// results (group/printers.h).
+#pragma once
+
+#include <memory>
+
+#include "group/store.h"
+
+namespace kestra {
+
+struct PILE_POOL;       // group/pile_context.h
+struct GROUP_PRINTERS;  // group/printers.h
+
+// The run handles above (output, the entry point) derive from it, so a RUN&
+// converts to RUN_GROUP&.
+struct RUN_GROUP : RUN_PILE {
+  explicit RUN_GROUP(STORE& model) : RUN_PILE(model), store(model) {}
+  STORE& store;
+  // The pile contexts and threads of the pile solutions, made on first use
+  // and kept for the run, and their thread count (the entry point sets it
+  // from KESTRA_THREADS or the processor count; 0 or 1: no thread).
+  std::shared_ptr<PILE_POOL> pile_pool;
+  int pile_threads = 0;
+  // How the cap tangent takes each pile's head stiffness (the entry point
+  // sets it from KESTRA_TANGENT): 0 central differences of the pile
+  // solutions, 1 the pile's linearised system (group/pile_context.h).
+  int pile_tangent = 0;
+  // The results the cap solutions, the stiffness passes and the load driver
+  // print, given by the owner of the run (the printers sit above group).
+  const GROUP_PRINTERS* printers = nullptr;
+};
+
+}  // namespace kestra
