@@ -146,4 +146,13 @@ PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN_GROUP& run);
 int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U, VEC6& R);
 int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U, MAT6& K);
 
+// The rows of a 2D cap iteration at the cap displacement U (X, Y, the
+// rotation; group/cap_solve_2d.h) on the pool: the rows' reactions summed
+// at the origin in row order, stopping at the first row that fails; a row
+// that does not close sets STORE::an.OUTCOME to 1. The rows' messages,
+// carried values, equivalent depths and failure records are applied in row
+// order, and the working arrays of the last row evaluated are left in
+// STORE::an.work.
+int ROWS_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
+
 }  // namespace kestra
