@@ -1,11 +1,12 @@
-// Per-pile evaluation state of the 3D group analysis. A PILE_CONTEXT holds
-// everything one pile evaluation writes: the working arrays of the pile,
-// its transformations, its head displacement, the p-y values carried from
-// model to model with pi and the pile's own equivalent depths (PY_RUNNING),
-// its failure counters and the messages and statuses it raised (a message
-// sink). An evaluation on a context reads the model in the run and writes
-// only the context; its caller seeds the context from the store before and
-// applies what it left to the store and the files after, in pile order.
+// Per-pile evaluation state of the group analysis (a pile in 3D, a row in
+// 2D). A PILE_CONTEXT holds everything one pile evaluation writes: the
+// working arrays of the pile, its transformations, its head displacement,
+// the p-y values carried from model to model with pi and the pile's own
+// equivalent depths (PY_RUNNING), its failure counters and the messages and
+// statuses it raised (a message sink). An evaluation on a context reads the
+// model in the run and writes only the context; its caller seeds the
+// context from the store before and applies what it left to the store and
+// the files after, in pile order.
 //
 // PILE_POOL keeps one context per thread of the run (made once) and runs
 // the pile solutions of a cap iteration on them; the results are combined
