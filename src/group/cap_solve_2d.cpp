@@ -15,6 +15,7 @@
 #include "group/cap_newton.h"
 #include "group/cap_outcome.h"
 #include "group/foundation_stiffness.h"
+#include "group/pile_context.h"
 #include "group/pile_head.h"
 #include "group/stiffness_passes.h"
 #include "group/printers.h"
@@ -165,9 +166,14 @@ void ROW_HEAD_DISPLACEMENT_2D(const STORE& s, int i, const VEC3& U, VEC3& u) {
 }
 
 double AXIAL_HEAD_FORCE_2D(RUN_GROUP& run, int i, double a, int& status) {
-  STORE& s = run.store;
-  ANALYSIS& an = s.an;
-  PILE_WORK& w = an.work;
+  ANALYSIS& an = run.store.an;
+  return AXIAL_HEAD_FORCE_2D_ON(run, an.work, an.N_FAIL_BEARING, an.N_FAIL_PULLOUT, i, a, status);
+}
+
+double AXIAL_HEAD_FORCE_2D_ON(RUN_GROUP& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, double a,
+                              int& status) {
+  const STORE& s = run.store;
+  const ANALYSIS& an = s.an;
   status = ST_OK;
   w.AXDISP.fill(0.0);
   w.AXFORCE.fill(0.0);
@@ -229,57 +235,78 @@ double AXIAL_HEAD_FORCE_2D(RUN_GROUP& run, int i, double a, int& status) {
       }
     }
     if (bearing)
-      ++an.N_FAIL_BEARING;
+      ++n_bearing;
     else
-      ++an.N_FAIL_PULLOUT;
+      ++n_pullout;
   }
   return N;
 }
 
-int CAP_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R) {
+int ROW_REACTION_2D(RUN_GROUP& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, const VEC3& U,
+                    ROW_RESPONSE_2D& out) {
+  const STORE& s = run.store;
+  out = ROW_RESPONSE_2D{};
+  MAT3 M;
+  ROW_TRANSFER_2D(s, i, M);
+  VEC3& u = out.u;
+  for (int j = 1; j <= 3; ++j) u[j] = M[1][j] * U[1] + M[2][j] * U[2] + M[3][j] * U[3];
+
+  w.group = i;
+  w.property = s.piles.PILE_PROP[i];
+  int axial_status = ST_OK;
+  const double N = AXIAL_HEAD_FORCE_2D_ON(run, w, n_bearing, n_pullout, i, u[1], axial_status) *
+                   s.piles.AXIAL_FACTOR[i];
+  // The node layout starts from a clean status: a failure of the axial
+  // solution is not fatal (the head force of its last iterate is used),
+  // but it is logged so that it is not lost silently.
+  if (axial_status != ST_OK) {
+    char line[96];
+    std::snprintf(line, sizeof line, "     NOTE: AXIAL SOLUTION OF PILE GROUP %5d ENDED WITH STATUS %4d", i,
+                  axial_status);
+    LOG_RUNTIME(run, line);
+  }
+
+  int st = GENERATE_NODES(run, w, i);
+  if (st != ST_OK) return st;
+  PILE_SOLUTION_CONTROLS(run, w);
+  w.NO_CLOSURE = 0;
+  double V = 0.0;
+  st = LLP_GROUP(run, w, i, u[2], u[3], N, V);
+  if (st != ST_OK) return st;
+  double Mh = 0.0;
+  if (w.NO_CLOSURE != 0) {
+    out.no_closure = true;
+  } else {
+    // The head moment of the solution, taken before the recording of the
+    // row turns BMOM into EI*y'' in place.
+    Mh = w.PLANE_Y.BMOM[NODE(0)];
+  }
+  out.N = N;
+  out.V = V;
+  out.Mh = Mh;
+  const double m = s.piles.MULTIPLICITY[i];
+  const VEC3 f{0.0, m * N, m * V, m * Mh};
+  for (int r = 1; r <= 3; ++r) out.R[r] = M[r][1] * f[1] + M[r][2] * f[2] + M[r][3] * f[3];
+  return ST_OK;
+}
+
+int CAP_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U_in, VEC3& R) {
+  const VEC3 U = U_in;
   STORE& s = run.store;
   ANALYSIS& an = s.an;
-  PILE_WORK& w = an.work;
+  // Without a pass that records every row as it is solved, the rows run on
+  // the pool of the run.
+  if (an.PASS_FLAG != 1 && an.PASS_FLAG != 2) return ROWS_RESISTANCE_2D(run, U, R);
   R = VEC3{};
   for (int i = 1; i <= s.piles.NPILES; ++i) {
-    MAT3 M;
-    ROW_TRANSFER_2D(s, i, M);
-    VEC3 u{};
-    for (int j = 1; j <= 3; ++j) u[j] = M[1][j] * U[1] + M[2][j] * U[2] + M[3][j] * U[3];
-
-    w.group = i;
-    w.property = s.piles.PILE_PROP[i];
-    int axial_status = ST_OK;
-    const double N = AXIAL_HEAD_FORCE_2D(run, i, u[1], axial_status) * s.piles.AXIAL_FACTOR[i];
-    // The node layout starts from a clean status: a failure of the axial
-    // solution is not fatal (the head force of its last iterate is used),
-    // but it is logged so that it is not lost silently.
-    if (axial_status != ST_OK) {
-      char line[96];
-      std::snprintf(line, sizeof line, "     NOTE: AXIAL SOLUTION OF PILE GROUP %5d ENDED WITH STATUS %4d", i,
-                    axial_status);
-      LOG_RUNTIME(run, line);
-    }
-
-    int st = GENERATE_NODES(run, w, i);
+    ROW_RESPONSE_2D row;
+    const int st = ROW_REACTION_2D(run, an.work, an.N_FAIL_BEARING, an.N_FAIL_PULLOUT, i, U, row);
     if (st != ST_OK) return st;
-    PILE_SOLUTION_CONTROLS(run, w);
-    w.NO_CLOSURE = 0;
-    double V = 0.0;
-    st = LLP_GROUP(run, w, i, u[2], u[3], N, V);
-    if (st != ST_OK) return st;
-    double Mh = 0.0;
-    if (w.NO_CLOSURE != 0) {
+    if (row.no_closure)
       an.OUTCOME = 1;
-    } else {
-      // The head moment of the solution, taken before the recording of the
-      // row turns BMOM into EI*y'' in place.
-      Mh = w.PLANE_Y.BMOM[NODE(0)];
-      if (an.PASS_FLAG == 1 || an.PASS_FLAG == 2) RECORD_ROW_2D(run, i, u, VEC3{0.0, N, V, Mh});
-    }
-    const double m = s.piles.MULTIPLICITY[i];
-    const VEC3 f{0.0, m * N, m * V, m * Mh};
-    for (int r = 1; r <= 3; ++r) R[r] += M[r][1] * f[1] + M[r][2] * f[2] + M[r][3] * f[3];
+    else
+      RECORD_ROW_2D(run, i, row.u, VEC3{0.0, row.N, row.V, row.Mh});
+    for (int r = 1; r <= 3; ++r) R[r] += row.R[r];
   }
   return ST_OK;
 }

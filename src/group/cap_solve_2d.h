@@ -48,6 +48,24 @@ void ROW_HEAD_DISPLACEMENT_2D(const STORE& s, int i, const VEC3& U, VEC3& u);
 // distribution along the pile (scaled by the axial-load factor).
 //   status: receives a failure of the axial solution (0 otherwise).
 double AXIAL_HEAD_FORCE_2D(RUN_GROUP& run, int i, double a, int& status);
+// The same on the working arrays w, counting the warnings recorded in the
+// counters given (a pile context's or the store's).
+double AXIAL_HEAD_FORCE_2D_ON(RUN_GROUP& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, double a,
+                              int& status);
+
+// What one row gives at a cap displacement.
+struct ROW_RESPONSE_2D {
+  VEC3 u{};                          // head displacement in the row's axes
+  double N = 0.0, V = 0.0, Mh = 0.0; // head forces of one pile (Mh 0 when it did not close)
+  bool no_closure = false;           // the lateral solution did not close
+  VEC3 R{};                          // the row's reaction at the origin, MULTIPLICITY piles
+};
+// Row i at the cap displacement U on the working arrays w: the axial force,
+// the node layout and the one-plane lateral solution (what CAP_RESISTANCE_2D
+// does for each row, without the recording and the outcome). Warnings are
+// counted in n_bearing and n_pullout. Returns the status.
+int ROW_REACTION_2D(RUN_GROUP& run, PILE_WORK& w, int& n_bearing, int& n_pullout, int i, const VEC3& U,
+                    ROW_RESPONSE_2D& out);
 
 // Group reaction R at the origin for the cap displacement U: for every row
 // in order, the axial force, the node layout and the one-plane lateral
@@ -56,7 +74,8 @@ double AXIAL_HEAD_FORCE_2D(RUN_GROUP& run, int i, double a, int& status);
 // loop goes on; a failure of the axial solution is logged and the row keeps
 // the force of its last iterate. Returns the status: nonzero (pile longer
 // than the soil profile, a p-y failure) ends the loop at once with R holding
-// the rows summed so far.
+// the rows summed so far. Outside the printing and stiffness passes the rows
+// run on the pool of the run (ROWS_RESISTANCE_2D, group/pile_context.h).
 int CAP_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
 
 // The evaluation of the group reaction the cap iteration uses; production

@@ -14,6 +14,7 @@
 
 #include "base/format.h"
 #include "base/report.h"
+#include "group/cap_solve_2d.h"
 #include "group/pile_head.h"
 #include "pile/pile_solvers.h"
 #include "soil/py_curve_cache.h"
@@ -162,6 +163,25 @@ int PILE_EVALUATE_STIFFNESS(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6
   return first;
 }
 
+namespace {
+
+// Row i of a 2D cap iteration at the cap displacement U on ctx: its
+// reaction at the origin in R (zero on a failure). Writes only ctx.
+int ROW_EVALUATE_2D(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC3& U, VEC3& R) {
+  const PILE_SINK_SCOPE scope(ctx.sink);
+  const RUNNING_SCOPE running(ctx);
+  R = VEC3{};
+  ctx.last_pile = i;
+  ROW_RESPONSE_2D row;
+  const int st = ROW_REACTION_2D(run, ctx.work, ctx.N_FAIL_BEARING, ctx.N_FAIL_PULLOUT, i, U, row);
+  if (st != ST_OK) return st;
+  if (row.no_closure && ctx.NO_CLOSURE_SEEN == 0) ctx.NO_CLOSURE_SEEN = 1;
+  R = row.R;
+  return ST_OK;
+}
+
+}  // namespace
+
 // --- Thread count.
 
 bool PARSE_PILE_THREADS(const char* text, int& threads, std::string& why) {
@@ -202,7 +222,9 @@ int SET_PILE_THREADS(RUN_GROUP& run) {
 
 namespace {
 
-enum PHASE_KIND { PHASE_RESISTANCE, PHASE_STIFFNESS };
+// The rows of a 2D cap (PHASE_ROWS_2D) take the cap displacement in
+// PILE_POOL::U[1..3] and leave their reaction in PILE_SLOT::F[1..3].
+enum PHASE_KIND { PHASE_RESISTANCE, PHASE_STIFFNESS, PHASE_ROWS_2D };
 
 // What one pile's solutions of a phase left.
 struct PILE_SLOT {
@@ -315,7 +337,12 @@ void run_pile(PILE_POOL& pool, int k, int i) {
     PILE_KINEMATICS(run.store.piles, i, t);
     VEC6 u;
     MAT6_MUL(t.B, pool.U, u);
-    if (pool.kind == PHASE_RESISTANCE) {
+    if (pool.kind == PHASE_ROWS_2D) {
+      VEC3 R;
+      sl.status = ROW_EVALUATE_2D(run, ctx, i, VEC3{0.0, pool.U[1], pool.U[2], pool.U[3]}, R);
+      sl.F = VEC6{0.0, R[1], R[2], R[3], 0.0, 0.0, 0.0};
+      sl.has_K = false;
+    } else if (pool.kind == PHASE_RESISTANCE) {
       VEC6 F;
       sl.status = PILE_EVALUATE(run, ctx, i, u, F);
       MAT6_MUL(t.A, F, sl.F);
@@ -412,7 +439,7 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
       else
         seed_from(i, pool.slot[static_cast<std::size_t>(i) - 1].exit, pool.slot[static_cast<std::size_t>(i) - 1].exit_pi);
       run_pile(pool, 0, i);
-      if (kind == PHASE_RESISTANCE && pool.slot[static_cast<std::size_t>(i)].status != ST_OK) return i;
+      if (kind != PHASE_STIFFNESS && pool.slot[static_cast<std::size_t>(i)].status != ST_OK) return i;
     }
     return n;
   }
@@ -454,7 +481,7 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
         ++pool.reruns;
       }
     }
-    if (kind == PHASE_RESISTANCE && sl.status != ST_OK) {
+    if (kind != PHASE_STIFFNESS && sl.status != ST_OK) {
       last = i;
       break;
     }
@@ -487,7 +514,7 @@ int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
     an.N_FAIL_BEARING += sl.n_bearing;
     an.N_FAIL_PULLOUT += sl.n_pullout;
     an.N_FAIL_TORSION += sl.n_torsion;
-    if (sl.no_closure != 0 && an.NO_CLOSURE_SEEN == 0) an.NO_CLOSURE_SEEN = sl.no_closure;
+    if (sl.no_closure != 0 && an.NO_CLOSURE_SEEN == 0 && pool.kind != PHASE_ROWS_2D) an.NO_CLOSURE_SEEN = sl.no_closure;
     pool.known_exit[static_cast<std::size_t>(i)] = sl.exit;
     pool.known_exit_pi[static_cast<std::size_t>(i)] = sl.exit_pi;
     pool.has_exit[static_cast<std::size_t>(i)] = 1;
@@ -497,7 +524,7 @@ int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
     const PILE_SLOT& tail = pool.slot[static_cast<std::size_t>(last)];
     static_cast<PY_CARRY&>(s.py) = tail.exit;
     s.rw.PI = tail.exit_pi;
-    PILE_TRANSFORM(run, last);
+    if (pool.kind != PHASE_ROWS_2D) PILE_TRANSFORM(run, last);
   }
   return copied;
 }
@@ -561,6 +588,27 @@ int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U_in, MAT6& Kcap) {
       for (int c = 1; c <= 6; ++c) sum[r][c] += sl.K[r][c];
   }
   Kcap = sum;
+  return st != ST_OK ? st : copied;
+}
+
+int ROWS_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U_in, VEC3& R) {
+  const VEC6 U{0.0, U_in[1], U_in[2], U_in[3], 0.0, 0.0, 0.0};
+  PILE_POOL& pool = PILE_POOL_OF(run);
+  pool.tangent_ready = false;
+  const int last = run_phase(run, pool, PHASE_ROWS_2D, U);
+  const int copied = apply_phase(run, pool, last);
+  VEC3 sum{};
+  int st = ST_OK;
+  for (int i = 1; i <= last; ++i) {
+    const PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+    if (sl.status != ST_OK) {
+      st = sl.status;
+      break;
+    }
+    if (sl.no_closure != 0) run.store.an.OUTCOME = 1;
+    for (int k = 1; k <= 3; ++k) sum[k] += sl.F[k];
+  }
+  R = sum;
   return st != ST_OK ? st : copied;
 }
 

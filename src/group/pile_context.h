@@ -1,11 +1,12 @@
-// Per-pile evaluation state of the 3D group analysis. A PILE_CONTEXT holds
-// everything one pile evaluation writes: the working arrays of the pile,
-// its transformations, its head displacement, the p-y values carried from
-// model to model with pi and the pile's own equivalent depths (PY_RUNNING),
-// its failure counters and the messages and statuses it raised (a message
-// sink). An evaluation on a context reads the model in the run and writes
-// only the context; its caller seeds the context from the store before and
-// applies what it left to the store and the files after, in pile order.
+// Per-pile evaluation state of the group analysis (a pile in 3D, a row in
+// 2D). A PILE_CONTEXT holds everything one pile evaluation writes: the
+// working arrays of the pile, its transformations, its head displacement,
+// the p-y values carried from model to model with pi and the pile's own
+// equivalent depths (PY_RUNNING), its failure counters and the messages and
+// statuses it raised (a message sink). An evaluation on a context reads the
+// model in the run and writes only the context; its caller seeds the
+// context from the store before and applies what it left to the store and
+// the files after, in pile order.
 //
 // PILE_POOL keeps one context per thread of the run (made once) and runs
 // the pile solutions of a cap iteration on them; the results are combined
@@ -145,5 +146,14 @@ PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN_GROUP& run);
 // and transformations of the last pile evaluated in STORE::an.
 int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U, VEC6& R);
 int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U, MAT6& K);
+
+// The rows of a 2D cap iteration at the cap displacement U (X, Y, the
+// rotation; group/cap_solve_2d.h) on the pool: the rows' reactions summed
+// at the origin in row order, stopping at the first row that fails; a row
+// that does not close sets STORE::an.OUTCOME to 1. The rows' messages,
+// carried values, equivalent depths and failure records are applied in row
+// order, and the working arrays of the last row evaluated are left in
+// STORE::an.work.
+int ROWS_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
 
 }  // namespace kestra

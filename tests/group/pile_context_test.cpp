@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/ikestra.h"
+#include "group/cap_solve_2d.h"
 #include "group/pile_head.h"
 #include "support/test_support.h"
 
@@ -85,6 +87,44 @@ std::string many_pile_deck(int rows, int cols) {
   return deck;
 }
 
+// A 2D deck of rows on generated curves in the soil of the deck above: rows
+// of one or two piles of the same three properties, every fifth battered
+// one way and every seventh the other, their heads at three heights above
+// the ground, the last row's head below it under an embedded cap (whose
+// passive force reads the working arrays of the last row); two load cases
+// and a combination.
+std::string many_row_deck(int n) {
+  std::string deck =
+      "MANY ROWS ON GENERATED CURVES\nTEST DECK (SI UNITS: KN, M)\nCONTROL PARAMETERS\n"
+      "2 2 1 0 0 0 0 0 0 0 0 0 0 0 0 0\nPILE CAP\n" +
+      std::to_string(3 * n + 2) + ".0 3.0 1.5\nLOAD CASES\n2 0 0 0 0\n";
+  const std::string ones = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
+  char line[200];
+  std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n", 900.0 * n, 60.0 * n,
+                -150.0 * n);
+  deck += "0 0 0 1 1 100 100\n1.0E-5 1.0E-5 0.5 0.01\nSERVICE\n0 0 0 0 0 0 0\n2 10 1.0 0 0.0 0.0 0 0\n0\n" +
+          ones + "1\n" + line;
+  std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n", 700.0 * n, 110.0 * n,
+                -300.0 * n);
+  deck += "0 0 0 1 1 100 100\n1.0E-5 1.0E-5 1.0 0.01\nIMPACT\n3 0 0 0 0 0 0\n1 1 1.0 0 0.0 0.0 0 0\n0\n" + ones +
+          "1\n" + line;
+  deck += "LOAD COMBINATIONS\n1 0 0 0 0\n0 0 0 1 1 100 100\n1.0E-5 1.0E-5 1.0 0.01\nSTRENGTH\n0.9 0.9 2\n"
+          "2 10 0 0.0 0.0 0 0\n0\n" +
+          ones + "1\n1 1.4\nDISTRIBUTED LOAD SETS\n0\nARRANGEMENT OF PILE GROUPS\n" + std::to_string(n) + "\n";
+  for (int i = 0; i < n; ++i) {
+    const double ground = i == n - 1 ? -1.0 : 0.5 * (i % 4 == 1 ? 2 : i % 2);
+    const double batter = i % 5 == 0 ? -10.0 : i % 7 == 0 ? 10.0 : 0.0;
+    std::snprintf(line, sizeof line, "2 %d %d 0 0 0\n0.0 3.0 1.0 1.0 1.0\n0.0 %.2f %.1f %.2f\n", 1 + i % 2,
+                  i % 3 + 1, 3.0 * i - 1.5 * (n - 1), batter, ground);
+    deck += line;
+  }
+  const std::string piles = many_pile_deck(1, 1);
+  std::string tail = piles.substr(piles.find("PILE PROPERTIES"));
+  // The soil from 2 m above the ground line, so that the cap is embedded.
+  tail.replace(tail.find("1 1\n0.0 5.0"), 11, "1 1\n-2.0 5.0");
+  return deck + tail;
+}
+
 std::tm fixed_clock() {
   std::tm clock{};
   clock.tm_year = 2020 - 1900;
@@ -144,7 +184,7 @@ struct LOADED {
   DECK_RUN r;
   // A directory of its own: tests run in parallel processes, and one test
   // may hold two models.
-  LOADED() : r(run_deck(own_dir_name(), many_pile_deck(3, 4), "1")) {}
+  explicit LOADED(const std::string& deck = many_pile_deck(3, 4)) : r(run_deck(own_dir_name(), deck, "1")) {}
   static std::string own_dir_name() {
     static int count = 0;
     return std::string("pile_context_model_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
@@ -215,9 +255,10 @@ TEST(PileThreads, BadEnvironmentValueEndsTheRunWithItsMessage) {
   }
 }
 
-// The bundled examples (two threads: the command-line test) and a deck of
-// 40 piles give the same bytes in every file on one, two and three threads;
-// the many-pile deck did run side by side.
+// The bundled examples (two threads: the command-line test), a deck of 40
+// piles and a 2D deck of 40 rows give the same bytes in every file on one,
+// two and three threads; the many-pile and many-row decks did run side by
+// side.
 TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
   struct DECK {
     std::string name, text;
@@ -227,21 +268,21 @@ TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
     if (e.path().extension() == ".dat")
       decks.push_back({e.path().stem().string(), kestra_test::read_file(e.path())});
   decks.push_back({"many_piles", many_pile_deck(5, 8)});
+  decks.push_back({"many_rows", many_row_deck(40)});
   for (const DECK& d : decks) {
     SCOPED_TRACE(d.name);
     const DECK_RUN one = run_deck("pile_threads_" + d.name + "_1", d.text, "1");
     ASSERT_EQ(one.status, 0) << kestra_test::read_file(one.dir / "r.run");
     for (const char* threads : {"2", "3"}) {
       SCOPED_TRACE(threads);
-      if (d.name != "many_piles" && std::string(threads) == "2") continue;
+      const bool big = d.name == "many_piles" || d.name == "many_rows";
+      if (!big && std::string(threads) == "2") continue;
       const DECK_RUN many = run_deck("pile_threads_" + d.name + "_" + threads, d.text, threads);
       EXPECT_EQ(many.status, 0);
       expect_same_files(one.dir, many.dir);
       const PILE_POOL_COUNTS counts = PILE_POOL_COUNTS_OF(*many.run);
-      if (many.run->store.ctl.ANALYSIS_TYPE == 3) {
-        EXPECT_EQ(counts.threads, std::atoi(threads));
-      }
-      if (d.name == "many_piles") {
+      EXPECT_EQ(counts.threads, std::atoi(threads));
+      if (big) {
         EXPECT_GT(counts.side_by_side, 0);
       }
     }
@@ -428,6 +469,132 @@ TEST(PileThreads, CapResistanceAndStiffnessOnTwoThreadsMatchOneThread) {
   EXPECT_EQ(c.threads, 2);
   EXPECT_GE(c.side_by_side, 4);
   EXPECT_GT(c.reruns, 0);
+}
+
+// The rows of a 2D cap on two threads give the reaction of one thread to
+// the bit, and leave the same carried values, equivalent depths, working
+// arrays, failure counts, outcome and failure warnings (in row order): at a
+// displacement within the axial curves, at one beyond them (every row
+// warns), with rows that do not close, and with a row that fails, where
+// the reaction holds the rows before it and its message is written once
+// (the working arrays are then those of the failed row's layout over
+// whatever its context held before, and are not compared).
+TEST(PileThreads, RowsOfA2DCapOnTwoThreadsMatchOneThread) {
+  const std::string deck = many_row_deck(12);
+  LOADED m1(deck), m2(deck);
+  ASSERT_EQ(m1.r.status, 0);
+  ASSERT_EQ(m2.r.status, 0);
+  RUN& one = m1.run();
+  RUN& two = m2.run();
+  ASSERT_EQ(one.store.ctl.ANALYSIS_TYPE, 2);
+  one.pile_threads = 1;
+  two.pile_threads = 2;
+  std::FILE* files[2][2] = {};
+  RUN* runs[2] = {&one, &two};
+  for (int k = 0; k < 2; ++k) {
+    for (int j = 0; j < 2; ++j) {
+      files[k][j] = std::tmpfile();
+      ASSERT_NE(files[k][j], nullptr);
+    }
+    runs[k]->files.fp[F_FAIL_WARNINGS] = files[k][0];
+    runs[k]->files.fp[F_REPORT] = files[k][1];
+    runs[k]->store.an.PASS_FLAG = 0;
+    runs[k]->store.an.WARN_RECORDING = 1;
+  }
+  struct CASE {
+    const char* what;
+    VEC3 U;
+    int maxit;         // 0: the deck's
+    int broken_row;    // a row whose y-multiplier is zero (0: none)
+    int status;
+    bool no_closure;
+  };
+  const CASE cases[] = {
+      {"within the curves", {0.0, 0.002, 0.01, 1e-4}, 0, 0, ST_OK, false},
+      {"beyond the curves", {0.0, 5.0, 0.01, 0.0}, 0, 0, ST_OK, false},
+      {"again within", {0.0, -0.001, 0.015, -2e-4}, 0, 0, ST_OK, false},
+      {"no closure", {0.0, 0.002, 0.05, 1e-4}, 1, 0, ST_OK, true},
+      {"a failing row", {0.0, 0.002, 0.01, 1e-4}, 0, 8, ST_BAD_PROPERTY, false},
+  };
+  int warned = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    VEC3 before{};
+    if (c.broken_row > 0) {
+      // The reaction of the rows before the failing one, from the state the
+      // failing evaluation starts from.
+      STORE& s = one.store;
+      const PY_CARRY carry = s.py;
+      const double pi = s.rw.PI;
+      const auto heq = s.py.HEQ;
+      const int n = s.piles.NPILES;
+      s.piles.NPILES = c.broken_row - 1;
+      ASSERT_EQ(CAP_RESISTANCE_2D(one, c.U, before), ST_OK);
+      s.piles.NPILES = n;
+      static_cast<PY_CARRY&>(s.py) = carry;
+      s.rw.PI = pi;
+      s.py.HEQ = heq;
+    }
+    VEC3 R[2];
+    for (int k = 0; k < 2; ++k) {
+      RUN& r = *runs[k];
+      r.store.an.N_FAIL_BEARING = r.store.an.N_FAIL_PULLOUT = 0;
+      r.store.an.OUTCOME = 0;
+      const int maxit = r.store.an.cur.MAXIT_PILE;
+      if (c.maxit > 0) r.store.an.cur.MAXIT_PILE = c.maxit;
+      const double y_factor = r.store.piles.Y_FACTOR[c.broken_row];
+      if (c.broken_row > 0) r.store.piles.Y_FACTOR[c.broken_row] = 0.0;
+      std::rewind(files[k][0]);  // the warnings of this evaluation alone
+      ASSERT_EQ(ftruncate(fileno(files[k][0]), 0), 0);
+      EXPECT_EQ(CAP_RESISTANCE_2D(r, c.U, R[k]), c.status);
+      r.store.piles.Y_FACTOR[c.broken_row] = y_factor;
+      r.store.an.cur.MAXIT_PILE = maxit;
+    }
+    EXPECT_EQ(std::memcmp(&R[0], &R[1], sizeof R[0]), 0);
+    EXPECT_NE(R[0][2], 0.0);
+    EXPECT_TRUE(SAME_CARRY(one.store.py, two.store.py));
+    EXPECT_EQ(one.store.py.HEQ, two.store.py.HEQ);
+    EXPECT_EQ(one.store.an.N_FAIL_BEARING, two.store.an.N_FAIL_BEARING);
+    EXPECT_EQ(one.store.an.N_FAIL_PULLOUT, two.store.an.N_FAIL_PULLOUT);
+    EXPECT_EQ(one.store.an.OUTCOME, two.store.an.OUTCOME);
+    EXPECT_EQ(one.store.an.OUTCOME == 1, c.no_closure);
+    const std::string warnings = kestra_test::file_text(files[0][0]);
+    EXPECT_EQ(warnings, kestra_test::file_text(files[1][0]));
+    const int n = one.store.an.N_FAIL_BEARING + one.store.an.N_FAIL_PULLOUT;
+    warned += n;
+    // Every warning in the file, the rows in order.
+    std::size_t at = 0;
+    for (int i = 1; i <= n; ++i) {
+      char tag[32];
+      std::snprintf(tag, sizeof tag, "PILE GROUP%5d", i);
+      at = warnings.find(tag, at);
+      ASSERT_NE(at, std::string::npos) << tag << "\n" << warnings;
+    }
+    if (c.broken_row == 0) {
+      // The working arrays of the last row, which the embedded cap reads.
+      EXPECT_EQ(one.store.an.work.Y, two.store.an.work.Y);
+      EXPECT_EQ(one.store.an.work.ground, two.store.an.work.ground);
+      EXPECT_EQ(one.store.an.work.CAP_P, two.store.an.work.CAP_P);
+    } else {
+      EXPECT_EQ(std::memcmp(&before, &R[0], sizeof before), 0);
+      const std::string report = kestra_test::file_text(files[0][1]);
+      EXPECT_EQ(report, kestra_test::file_text(files[1][1]));
+      const std::string message = "THE Y-FACTOR OF THE PILE GROUP IS NOT POSITIVE";
+      const std::size_t first = report.find(message);
+      ASSERT_NE(first, std::string::npos) << report;
+      EXPECT_EQ(report.find(message, first + 1), std::string::npos) << report;
+    }
+  }
+  EXPECT_EQ(warned, 12);  // the displacement beyond the curves: every row
+  const PILE_POOL_COUNTS c = PILE_POOL_COUNTS_OF(two);
+  EXPECT_EQ(c.threads, 2);
+  EXPECT_GE(c.side_by_side, 4);
+  for (int k = 0; k < 2; ++k) {
+    runs[k]->files.fp[F_FAIL_WARNINGS] = nullptr;
+    runs[k]->files.fp[F_REPORT] = nullptr;
+    std::fclose(files[k][0]);
+    std::fclose(files[k][1]);
+  }
 }
 
 // A pile that fails leaves the cap displacement of the analysis as it was
