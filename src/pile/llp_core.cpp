@@ -42,26 +42,6 @@ void HEAD_ROWS(LLP_PLANE& p, int connection, double yt, double theta, double K, 
   }
 }
 
-void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
-  const double h2 = h * h, h4 = h2 * h2;
-  const NODE_VALUES& R = p.EI;
-  const NODE_VALUES& Q = p.PX;
-  for (int m = 1; m <= N + 1; ++m) {
-    const int e = NODE(m);
-    const double a = R[e - 1];
-    const double b = -2.0 * R[e - 1] - 2.0 * R[e] + Q[e] * h2;
-    const double c = R[e - 1] + 4.0 * R[e] + R[e + 1] - 2.0 * Q[e] * h2 + esoil[e] * h4;
-    const double d = -2.0 * R[e] - 2.0 * R[e + 1] + Q[e] * h2;
-    const double f = p.WLOAD[e] * h4;
-    const double M = b + a * p.REC_B[e - 2];
-    const double den = c + a * p.REC_D[e - 2] + M * p.REC_B[e - 1];
-    const double t = den == 0.0 ? 0.0 : -1.0 / den;
-    p.REC_D[e] = t * R[e + 1];
-    p.REC_B[e] = t * (d + M * p.REC_D[e - 1]);
-    p.REC_C[e] = t * (M * p.REC_C[e - 1] + a * p.REC_C[e - 2] - f);
-  }
-}
-
 void PREPARE_ROWS(LLP_PLANE& p, int N, double h) {
   const double h2 = h * h, h4 = h2 * h2;
   const NODE_VALUES& R = p.EI;
@@ -92,6 +72,11 @@ void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h)
     p.REC_B[e] = t * (d + M * p.REC_D[e - 1]);
     p.REC_C[e] = t * (M * p.REC_C[e - 1] + a * p.REC_C[e - 2] - f);
   }
+}
+
+void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
+  PREPARE_ROWS(p, N, h);
+  ELIMINATE_PREPARED(p, esoil, N, h);
 }
 
 void SOLVE_BACK(LLP_PLANE& p, NODE_VALUES& y, int N, double h) {

@@ -28,13 +28,12 @@ void HEAD_ROWS(LLP_PLANE& p, int connection, double yt, double theta, double K, 
 
 // Forward elimination of rows 1..N+1 with the plane's EI, PX, WLOAD and the
 // shared moduli; a row with a zero denominator gets a zero multiplier.
+// In two parts, for the iterations of one solution in which only the soil
+// moduli change: PREPARE_ROWS keeps the coefficients of rows 1..N+1 that do
+// not depend on the soil (ROW_B, ROW_C, ROW_D, ROW_F; again after any change
+// of EI, PX or WLOAD), ELIMINATE_PREPARED eliminates with them. ELIMINATE
+// does both.
 void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
-
-// The same elimination in two parts, for the iterations of one solution in
-// which only the soil moduli change: PREPARE_ROWS keeps the coefficients of
-// rows 1..N+1 that do not depend on the soil (again after any change of EI,
-// PX or WLOAD), ELIMINATE_PREPARED eliminates with them. Every operation is
-// that of ELIMINATE, in the same order, so the results are bit-identical.
 void PREPARE_ROWS(LLP_PLANE& p, int N, double h);
 void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
 
