@@ -12,6 +12,7 @@
 #include "base/report.h"
 #include "group/cap_newton.h"
 #include "group/cap_outcome.h"
+#include "group/pile_context.h"
 #include "group/flex_cap.h"
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
@@ -480,6 +481,8 @@ int CAP_SOLVE_3D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp
   an.CAP_ITERATIONS_TOTAL = 0;
   an.U = VEC6{};
   RESULTS_STEPS_CLEAR(run);
+  // The piles start this analysis from the subgrade modulus, as the first.
+  PILES_FORGET_STATES(run);
   if (rt) {
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);
