@@ -620,6 +620,14 @@ int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U_in, VEC6& R) {
   return st != ST_OK ? st : copied;
 }
 
+const PILE_LATERAL_STATE* PILE_KEPT_STATE(const RUN_GROUP& run, int i) {
+  if (run.pile_tangent != TANGENT_CONSISTENT || !run.pile_warm_start || !run.pile_pool) return nullptr;
+  const PILE_POOL& pool = *run.pile_pool;
+  if (i < 1 || i >= static_cast<int>(pool.has_kept.size()) || !pool.has_kept[static_cast<std::size_t>(i)])
+    return nullptr;
+  return &pool.kept[static_cast<std::size_t>(i)];
+}
+
 void PILES_FORGET_STATES(RUN_GROUP& run) {
   if (!run.pile_pool) return;
   std::fill(run.pile_pool->has_kept.begin(), run.pile_pool->has_kept.end(), 0);

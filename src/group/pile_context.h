@@ -176,5 +176,8 @@ int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U, MAT6& K);
 // kept state: the next solutions start from the subgrade modulus. Every
 // analysis (a load case, a combination, a stiffness pass) calls it first.
 void PILES_FORGET_STATES(RUN_GROUP& run);
+// The state pile i's next solution on the pool would start from, or null
+// (another tangent, no state kept for it).
+const PILE_LATERAL_STATE* PILE_KEPT_STATE(const RUN_GROUP& run, int i);
 
 }  // namespace kestra
