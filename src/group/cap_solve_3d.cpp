@@ -462,6 +462,8 @@ int CAP_SOLVE_3D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp
   FILE* rep = run.files[F_REPORT];
   FILE* rt = run.files[F_RUNTIME];
   flag = s.py.PY_PHASE;
+  // The piles start this analysis from the subgrade modulus, as the first.
+  PILES_FORGET_STATES(run);
   // A flexible cap: the plate model takes the load in place of the rigid-cap
   // iteration (FLEX_CAP 2 only writes the plate model files of the load).
   if (s.ctl.FLEX_CAP > 0) {
@@ -481,8 +483,6 @@ int CAP_SOLVE_3D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp
   an.CAP_ITERATIONS_TOTAL = 0;
   an.U = VEC6{};
   RESULTS_STEPS_CLEAR(run);
-  // The piles start this analysis from the subgrade modulus, as the first.
-  PILES_FORGET_STATES(run);
   if (rt) {
     WRITE_F(rt, "(/,'     GLOBAL ITERATIONS')");
     COMMIT_RUNTIME(run);

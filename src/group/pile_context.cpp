@@ -265,9 +265,8 @@ struct PILE_SLOT {
   double seed_pi = 0.0, exit_pi = 0.0;
   std::array<double, LAYER_TABLE + 2> heq{};
   int n_bearing = 0, n_pullout = 0, n_torsion = 0, no_closure = 0;
-  // The lateral state its solutions left (consistent tangent), to be kept
-  // when the phase is applied.
-  PILE_LATERAL_STATE state;
+  // Its solutions left a lateral state (consistent tangent) in
+  // PILE_POOL::left, to be kept when the phase is applied.
   bool has_state = false;
 };
 
@@ -304,9 +303,11 @@ struct PILE_POOL {
   std::vector<double> known_exit_pi;
   std::vector<char> has_exit;
   // The lateral state each pile's solutions start from with the consistent
-  // tangent (1..NPILES): written only when a phase is applied, so that every
-  // solution of a pile in a phase starts from the same state.
-  std::vector<PILE_LATERAL_STATE> kept;
+  // tangent (1..NPILES; kept), written only when a phase is applied, so that
+  // every solution of a pile in a phase starts from the same state; the
+  // state the phase in progress left (left). Both are made only for the
+  // consistent tangent.
+  std::vector<PILE_LATERAL_STATE> kept, left;
   std::vector<char> has_kept;
 
   // The phase in progress.
@@ -330,7 +331,12 @@ struct PILE_POOL {
       known_exit.resize(static_cast<std::size_t>(n) + 1);
       known_exit_pi.resize(static_cast<std::size_t>(n) + 1, 0.0);
       has_exit.resize(static_cast<std::size_t>(n) + 1, 0);
+    }
+  }
+  void size_states_for(int n) {
+    if (static_cast<int>(kept.size()) < n + 1) {
       kept.resize(static_cast<std::size_t>(n) + 1);
+      left.resize(static_cast<std::size_t>(n) + 1);
       has_kept.resize(static_cast<std::size_t>(n) + 1, 0);
     }
   }
@@ -369,7 +375,8 @@ void run_pile(PILE_POOL& pool, int k, int i) {
   PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
   sl.ctx = k;
   PILE_CONTEXT_SEED(run, ctx, i, sl.seed, sl.seed_pi);
-  const bool warm = run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start;
+  const bool warm = run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start &&
+                    static_cast<int>(pool.kept.size()) > i;
   ctx.start = warm && pool.has_kept[static_cast<std::size_t>(i)] ? &pool.kept[static_cast<std::size_t>(i)] : nullptr;
   ctx.converged = false;
   sl.has_state = false;
@@ -409,7 +416,7 @@ void run_pile(PILE_POOL& pool, int k, int i) {
   // or the last of its differences), when it converged.
   if (warm && sl.status == ST_OK && ctx.converged && ctx.last_pile == i) {
     const PILE_WORK& w = ctx.work;
-    PILE_LATERAL_STATE& k = sl.state;
+    PILE_LATERAL_STATE& k = pool.left[static_cast<std::size_t>(i)];
     k.N = w.N;
     k.ESOIL = w.ESOIL;
     k.Y = w.Y;
@@ -474,6 +481,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   const int n = run.store.piles.NPILES;
   pool.size_for(n);
+  if (run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start) pool.size_states_for(n);
   // Each pile's kept p-y curves, made here before any thread takes a pile.
   PY_KEPT_CURVES_RESERVE(run.py_curves, n);
   pool.run = &run;
@@ -580,7 +588,7 @@ int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
     pool.known_exit_pi[static_cast<std::size_t>(i)] = sl.exit_pi;
     pool.has_exit[static_cast<std::size_t>(i)] = 1;
     if (sl.has_state) {
-      pool.kept[static_cast<std::size_t>(i)] = sl.state;
+      pool.kept[static_cast<std::size_t>(i)] = pool.left[static_cast<std::size_t>(i)];
       pool.has_kept[static_cast<std::size_t>(i)] = 1;
     }
   }
