@@ -336,7 +336,11 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   if (analysis_option != OPTION_ANALYSE && !check_only) return ST_BAD_OPTION;
   // A fresh store for every run: a second run in one process gives the
   // results of a fresh process. The internal switches are its defaults.
+  // The caller's choice of how the piles of the consistent tangent start
+  // (a check of the warm start against cold ones) outlives the reset.
+  const bool warm_start = run.pile_warm_start;
   RUN_RESET(run);
+  run.pile_warm_start = warm_start;
   // The file-name list.
   std::string why;
   int st = read_names(run.files, why);

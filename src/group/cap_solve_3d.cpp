@@ -12,6 +12,7 @@
 #include "base/report.h"
 #include "group/cap_newton.h"
 #include "group/cap_outcome.h"
+#include "group/pile_context.h"
 #include "group/flex_cap.h"
 #include "group/foundation_stiffness.h"
 #include "group/pile_head.h"
@@ -461,6 +462,8 @@ int CAP_SOLVE_3D(RUN_GROUP& run, int kind, int& flag, VEC6& load_out, VEC6& disp
   FILE* rep = run.files[F_REPORT];
   FILE* rt = run.files[F_RUNTIME];
   flag = s.py.PY_PHASE;
+  // The piles start this analysis from the subgrade modulus, as the first.
+  PILES_FORGET_STATES(run);
   // A flexible cap: the plate model takes the load in place of the rigid-cap
   // iteration (FLEX_CAP 2 only writes the plate model files of the load).
   if (s.ctl.FLEX_CAP > 0) {

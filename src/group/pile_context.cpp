@@ -2,6 +2,7 @@
 // the pile solutions of one cap iteration.
 #include "group/pile_context.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include "base/report.h"
 #include "group/cap_solve_2d.h"
 #include "group/pile_head.h"
+#include "pile/llp_tangent.h"
 #include "pile/pile_solvers.h"
 #include "soil/py_curve_cache.h"
 
@@ -85,11 +87,53 @@ struct RUNNING_SCOPE {
   PILE_WORK& work_;
 };
 
+// The lateral solution at head variables head (deflection and rotation of
+// plane y, of plane z) starts from the context's kept state for the scope
+// of one pile evaluation: from the deflections its unit head cases predict
+// for the change of the head, else from its secant moduli.
+struct START_SCOPE {
+  START_SCOPE(PILE_CONTEXT& ctx, const double head[4]) : work_(ctx.work) {
+    const PILE_LATERAL_STATE* k = ctx.start;
+    if (!k) return;
+    work_.START_N = k->N;
+    work_.START_ESOIL = &k->ESOIL;
+    if (!k->has_unit) return;
+    double d[4];
+    for (int c = 0; c < 4; ++c) d[c] = head[c] - k->head[c];
+    ctx.START_Y = k->Y;
+    ctx.START_Z = k->Z;
+    for (int b = 0; b < 2; ++b)
+      for (int dof = 0; dof < 2; ++dof) {
+        const double step = d[2 * b + dof];
+        if (step == 0.0) continue;
+        const NODE_VALUES &uy = k->UNIT_Y[b][dof], &uz = k->UNIT_Z[b][dof];
+        for (std::size_t e = 0; e < uy.size(); ++e) {
+          ctx.START_Y[e] += uy[e] * step;
+          ctx.START_Z[e] += uz[e] * step;
+        }
+      }
+    work_.START_Y = &ctx.START_Y;
+    work_.START_Z = &ctx.START_Z;
+  }
+  ~START_SCOPE() {
+    work_.START_ESOIL = nullptr;
+    work_.START_Y = work_.START_Z = nullptr;
+    work_.START_N = 0;
+  }
+  START_SCOPE(const START_SCOPE&) = delete;
+  START_SCOPE& operator=(const START_SCOPE&) = delete;
+
+ private:
+  PILE_WORK& work_;
+};
+
 }  // namespace
 
 int PILE_EVALUATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F) {
   const PILE_SINK_SCOPE scope(ctx.sink);
   const RUNNING_SCOPE running(ctx);
+  ctx.converged = false;
+  ctx.tangent_formed = false;
   const STORE& s = run.store;
   PILE_WORK& work = ctx.work;
   const VEC6 u = u_in;  // u_in may be the context's own vector
@@ -122,7 +166,11 @@ int PILE_EVALUATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VE
   if (st != ST_OK) return st;
 
   double Vy = 0.0, Vz = 0.0, My0 = 0.0, Mz0 = 0.0;
-  st = LLP_BIAXIAL(run, work, i, w[2], -w[6], w[3], w[5], N, T, Vy, Vz, My0, Mz0);
+  const double head[4] = {w[2], -w[6], w[3], w[5]};
+  {
+    const START_SCOPE start(ctx, head);
+    st = LLP_BIAXIAL(run, work, i, head[0], head[1], head[2], head[3], N, T, Vy, Vz, My0, Mz0);
+  }
   if (work.NO_CLOSURE != 0 && ctx.NO_CLOSURE_SEEN == 0) ctx.NO_CLOSURE_SEEN = work.NO_CLOSURE;
   if (st != ST_OK) return st;
 
@@ -138,6 +186,7 @@ int PILE_EVALUATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VE
 
   ctx.LOCAL_DISP = w;
   ctx.HEAD_FORCE = VEC6{0.0, N, Vy, Vz, T, -Mz0, My0};
+  ctx.converged = work.NO_CLOSURE == 0;
   return ST_OK;
 }
 
@@ -238,6 +287,9 @@ struct PILE_SLOT {
   double seed_pi = 0.0, exit_pi = 0.0;
   std::array<double, LAYER_TABLE + 2> heq{};
   int n_bearing = 0, n_pullout = 0, n_torsion = 0, no_closure = 0;
+  // Its solutions left a lateral state (consistent tangent) in
+  // PILE_POOL::left, to be kept when the phase is applied.
+  bool has_state = false;
 };
 
 }  // namespace
@@ -272,6 +324,13 @@ struct PILE_POOL {
   std::vector<PY_CARRY> known_exit;
   std::vector<double> known_exit_pi;
   std::vector<char> has_exit;
+  // The lateral state each pile's solutions start from with the consistent
+  // tangent (1..NPILES; kept), written only when a phase is applied, so that
+  // every solution of a pile in a phase starts from the same state; the
+  // state the phase in progress left (left). Both are made only for the
+  // consistent tangent.
+  std::vector<PILE_LATERAL_STATE> kept, left;
+  std::vector<char> has_kept;
 
   // The phase in progress.
   RUN_GROUP* run = nullptr;
@@ -294,6 +353,13 @@ struct PILE_POOL {
       known_exit.resize(static_cast<std::size_t>(n) + 1);
       known_exit_pi.resize(static_cast<std::size_t>(n) + 1, 0.0);
       has_exit.resize(static_cast<std::size_t>(n) + 1, 0);
+    }
+  }
+  void size_states_for(int n) {
+    if (static_cast<int>(kept.size()) < n + 1) {
+      kept.resize(static_cast<std::size_t>(n) + 1);
+      left.resize(static_cast<std::size_t>(n) + 1);
+      has_kept.resize(static_cast<std::size_t>(n) + 1, 0);
     }
   }
 };
@@ -331,6 +397,11 @@ void run_pile(PILE_POOL& pool, int k, int i) {
   PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
   sl.ctx = k;
   PILE_CONTEXT_SEED(run, ctx, i, sl.seed, sl.seed_pi);
+  const bool warm = run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start &&
+                    static_cast<int>(pool.kept.size()) > i;
+  ctx.start = warm && pool.has_kept[static_cast<std::size_t>(i)] ? &pool.kept[static_cast<std::size_t>(i)] : nullptr;
+  ctx.converged = false;
+  sl.has_state = false;
   MESSAGE_SEGMENT_BEGIN(ctx.sink, sl.seg);
   try {
     PILE_TRANSFORMS t;
@@ -366,6 +437,30 @@ void run_pile(PILE_POOL& pool, int k, int i) {
     const PILE_SINK_SCOPE scope(ctx.sink);
     sl.status = FATAL(run, ST_INTERNAL, "unexpected failure inside the engine during the solution of pile " +
                                             std::to_string(i));
+  }
+  ctx.start = nullptr;
+  // The state of the pile's last solution (that of the tangent's solution,
+  // or the last of its differences), when it converged.
+  if (warm && sl.status == ST_OK && ctx.converged && ctx.last_pile == i) {
+    const PILE_WORK& w = ctx.work;
+    PILE_LATERAL_STATE& k = pool.left[static_cast<std::size_t>(i)];
+    k.N = w.N;
+    k.ESOIL = w.ESOIL;
+    k.Y = w.Y;
+    k.Z = w.Z;
+    const VEC6& d = ctx.LOCAL_DISP;
+    k.head[0] = d[2];
+    k.head[1] = -d[6];
+    k.head[2] = d[3];
+    k.head[3] = d[5];
+    k.has_unit = ctx.tangent_formed && ctx.tangent;
+    if (k.has_unit)
+      for (int b = 0; b < 2; ++b)
+        for (int dof = 0; dof < 2; ++dof) {
+          k.UNIT_Y[b][dof] = ctx.tangent->UNIT_Y[b][dof];
+          k.UNIT_Z[b][dof] = ctx.tangent->UNIT_Z[b][dof];
+        }
+    sl.has_state = true;
   }
   MESSAGE_SEGMENT_END(ctx.sink, sl.seg);
   sl.exit = ctx.running.carry;
@@ -413,6 +508,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   const int n = run.store.piles.NPILES;
   pool.size_for(n);
+  if (run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start) pool.size_states_for(n);
   // Each pile's kept p-y curves, made here before any thread takes a pile.
   PY_KEPT_CURVES_RESERVE(run.py_curves, n);
   pool.run = &run;
@@ -518,6 +614,10 @@ int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
     pool.known_exit[static_cast<std::size_t>(i)] = sl.exit;
     pool.known_exit_pi[static_cast<std::size_t>(i)] = sl.exit_pi;
     pool.has_exit[static_cast<std::size_t>(i)] = 1;
+    if (sl.has_state) {
+      pool.kept[static_cast<std::size_t>(i)] = pool.left[static_cast<std::size_t>(i)];
+      pool.has_kept[static_cast<std::size_t>(i)] = 1;
+    }
   }
   for (auto& c : pool.ctx) REWIND_SINK(c->sink);
   if (last >= 1) {
@@ -553,6 +653,19 @@ int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U_in, VEC6& R) {
     if (!pool.slot[static_cast<std::size_t>(i)].has_K) pool.tangent_ready = false;
   pool.tangent_U = U;
   return st != ST_OK ? st : copied;
+}
+
+const PILE_LATERAL_STATE* PILE_KEPT_STATE(const RUN_GROUP& run, int i) {
+  if (run.pile_tangent != TANGENT_CONSISTENT || !run.pile_warm_start || !run.pile_pool) return nullptr;
+  const PILE_POOL& pool = *run.pile_pool;
+  if (i < 1 || i >= static_cast<int>(pool.has_kept.size()) || !pool.has_kept[static_cast<std::size_t>(i)])
+    return nullptr;
+  return &pool.kept[static_cast<std::size_t>(i)];
+}
+
+void PILES_FORGET_STATES(RUN_GROUP& run) {
+  if (!run.pile_pool) return;
+  std::fill(run.pile_pool->has_kept.begin(), run.pile_pool->has_kept.end(), 0);
 }
 
 int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U_in, MAT6& Kcap) {

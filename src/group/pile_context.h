@@ -38,6 +38,22 @@ struct LLP_TANGENT_WORK_DELETE {
   void operator()(LLP_TANGENT_WORK* p) const;
 };
 
+// The lateral state a pile's solution converged to, kept for its next
+// solution to start from (consistent tangent only): the secant moduli of
+// its nodes and its increments.
+struct PILE_LATERAL_STATE {
+  int N = 0;
+  NODE_VALUES ESOIL{};
+  // Its deflections, the head variables they were solved for (deflection
+  // and rotation of plane y, of plane z) and, when its tangent was formed,
+  // the deflections of its four unit head cases (pile/llp_tangent.h): the
+  // next solution starts from the deflections these predict for its head.
+  NODE_VALUES Y{}, Z{};
+  double head[4] = {0.0, 0.0, 0.0, 0.0};
+  bool has_unit = false;
+  NODE_VALUES UNIT_Y[2][2]{}, UNIT_Z[2][2]{};
+};
+
 struct PILE_CONTEXT {
   // A context with working arrays of its own, or on the working arrays
   // given (the run's main context works on STORE::an.work, which the output
@@ -64,6 +80,13 @@ struct PILE_CONTEXT {
   // the pile's axes (axial, lateral y, lateral z, torque, moments).
   VEC6 LOCAL_DISP{}, HEAD_FORCE{};
   int last_pile = 0;         // the pile of the last evaluation
+  // The state the lateral solutions of PILE_EVALUATE start from (null: the
+  // subgrade modulus), and whether the last evaluation converged (its
+  // lateral solution closed without failure), leaving its state in work.
+  const PILE_LATERAL_STATE* start = nullptr;
+  bool converged = false;
+  bool tangent_formed = false;  // PILE_TANGENT_AT_STATE formed the tangent of the last evaluation
+  NODE_VALUES START_Y{}, START_Z{};  // the deflections predicted from start
   // Scratch of the consistent tangent, made on its first use.
   std::unique_ptr<LLP_TANGENT_WORK, LLP_TANGENT_WORK_DELETE> tangent;
 };
@@ -155,5 +178,16 @@ int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U, MAT6& K);
 // order, and the working arrays of the last row evaluated are left in
 // STORE::an.work.
 int ROWS_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
+
+// With the consistent tangent, each pile's solutions on the pool start from
+// the lateral state its own last converged solution on the pool left (kept
+// per pile and applied in pile order with its phase, so it depends only on
+// that pile's history, not on the threads). PILES_FORGET_STATES drops every
+// kept state: the next solutions start from the subgrade modulus. Every
+// analysis (a load case, a combination, a stiffness pass) calls it first.
+void PILES_FORGET_STATES(RUN_GROUP& run);
+// The state pile i's next solution on the pool would start from, or null
+// (another tangent, no state kept for it).
+const PILE_LATERAL_STATE* PILE_KEPT_STATE(const RUN_GROUP& run, int i);
 
 }  // namespace kestra

@@ -218,8 +218,13 @@ int PILE_HEAD_RESPONSE(RUN_GROUP& run, int i, const VEC6& u_in, VEC6& F) {
   const VEC6 u = u_in;  // u_in may be the store's own vector
   F = VEC6{};
   VEC6 local{}, head_force{};
+  // The printing pass of the cap solution starts each pile from the state
+  // its last solution of the cap iteration left (consistent tangent).
+  const PILE_LATERAL_STATE* start = run.store.an.PASS_FLAG == 1 ? PILE_KEPT_STATE(run, i) : nullptr;
   const int st = on_main_context(run, i, [&](PILE_CONTEXT& ctx) {
+    ctx.start = start;
     const int status = PILE_EVALUATE(run, ctx, i, u, F);
+    ctx.start = nullptr;
     local = ctx.LOCAL_DISP;
     head_force = ctx.HEAD_FORCE;
     return status;

@@ -73,6 +73,7 @@ bool PILE_TANGENT_AT_STATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, MAT6& K) {
   // pile takes the difference stiffness instead, whose solutions leave the
   // context as they always do.
   if (!lateral) return false;
+  ctx.tangent_formed = true;
 
   // Axial and torsional stiffness: the slopes of the head curves the
   // solution reads, over the steps of the differences.

@@ -26,6 +26,10 @@ struct RUN_GROUP : RUN_PILE {
   // sets it from KESTRA_TANGENT): 0 central differences of the pile
   // solutions, 1 the pile's linearised system (group/pile_context.h).
   int pile_tangent = 0;
+  // With the consistent tangent, whether a pile's solutions on the pool
+  // start from its own last converged state (group/pile_context.h); false
+  // starts every solution from the subgrade modulus.
+  bool pile_warm_start = true;
   // The results the cap solutions, the stiffness passes and the load driver
   // print, given by the owner of the run (the printers sit above group).
   const GROUP_PRINTERS* printers = nullptr;

@@ -73,8 +73,37 @@ int LLP_BIAXIAL(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta_y, d
   py.WLOAD = py.DLOAD;
   pz.WLOAD = pz.DLOAD;
 
-  // Initial secant moduli.
-  if (input_py) {
+  // Initial secant moduli: those of the deflections the caller gives (the
+  // iteration may then close at its first solution, whose starting
+  // deflections they are), or the moduli it gives, else from the curves at
+  // zero deflection or the subgrade modulus. Given moduli also carry the
+  // soil movement's loads.
+  const bool from_deflections = w.START_Y != nullptr && w.START_Z != nullptr && w.START_N == N;
+  // A rigidity that follows the moments is updated once before a solution
+  // may close.
+  const bool close_first = from_deflections && !nlei;
+  const bool from_moduli = !from_deflections && w.START_ESOIL != nullptr && w.START_N == N;
+  if (from_deflections) {
+    w.DEFL.fill(0.0);
+    for (int m = 0; m <= N; ++m) {
+      const int e = NODE(m);
+      w.Y[e] = (*w.START_Y)[e];
+      w.Z[e] = (*w.START_Z)[e];
+      w.DEFL[e] = VECTOR_LENGTH(w.Y[e], w.Z[e]);
+    }
+    w.DEFL_Y = w.Y;
+    w.DEFL_Z = w.Z;
+    const int st = input_py ? INPUT_PY_EVALUATE(run, w) : GENERATE_PY(run, w);
+    if (st != ST_OK) return st;
+  } else if (from_moduli) {
+    for (int m = 0; m <= N; ++m) w.ESOIL[NODE(m)] = (*w.START_ESOIL)[NODE(m)];
+  }
+  if (from_deflections || from_moduli) {
+    if (moving) {
+      llp::MOVING_SOIL_LOADS(py, w.ESOIL, w.SOIL_MOVE_Y, N);
+      llp::MOVING_SOIL_LOADS(pz, w.ESOIL, w.SOIL_MOVE_Z, N);
+    }
+  } else if (input_py) {
     for (int m = 0; m <= N; ++m) w.ESOIL[NODE(m)] = m * h;
     w.DEFL.fill(0.0);
     w.DEFL_Y.fill(0.0);
@@ -118,7 +147,7 @@ int LLP_BIAXIAL(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta_y, d
       if (EI_UPDATE_Z(run, w, P) != ST_OK) return llp::NLEI_FAILURE(run, g);
       w.PLASTIC_HINGE |= hinge_y;
     }
-    if (it != 1 && llp::CLOSED(py, w.Y, N, tol) && llp::CLOSED(pz, w.Z, N, tol)) break;
+    if ((it != 1 || close_first) && llp::CLOSED(py, w.Y, N, tol) && llp::CLOSED(pz, w.Z, N, tol)) break;
     ++it;
     if (it > limit) {
       w.NO_CLOSURE = 1;

@@ -344,6 +344,8 @@ bool LLP_BIAXIAL_TANGENT(RUN_PILE& run, PILE_WORK& w, LLP_TANGENT_WORK& t, int g
   for (int b = 0; b < 2; ++b)
     for (int dof = 0; dof < 2; ++dof) {
       if (!unit_case(t, b, dof, N, h)) return false;
+      t.UNIT_Y[b][dof] = t.y.D;
+      t.UNIT_Z[b][dof] = t.z.D;
       for (int a = 0; a < 2; ++a) {
         double V = 0.0, M = 0.0;
         head_forces(t, a, N, h, V, M);

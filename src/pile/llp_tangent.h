@@ -48,6 +48,10 @@ struct LLP_TANGENT_WORK {
   // The factored coupled system: Y(m) = C(m) + B(m) Y(m+1) + D(m) Y(m+2)
   // for Y = (y, z), and the multiplier and -1/pivot block of every row.
   LLP_BLOCKS B{}, D{}, MULT{}, PIVOT{};
+  // Deflections of the four unit cases [plane][0 deflection, 1 rotation]
+  // of the head, planes y and z: the change of the solution per unit
+  // change of each head variable, kept from the last tangent formed.
+  NODE_VALUES UNIT_Y[2][2]{}, UNIT_Z[2][2]{};
   NODE_VALUES P_UP{}, R_UP{};      // reaction and deflection of the walk above
   NODE_VALUES P_DN{}, R_DN{};      // and of the walk below
   // What the p-y walks overwrite, kept to be put back.

@@ -158,6 +158,18 @@ struct PILE_WORK {
   // null. A copy of the work for the output does not keep it.
   PY_RUNNING* RUNNING = nullptr;
 
+  // Where the next two-plane lateral solution starts instead of from the
+  // subgrade modulus, for a pile solved before (set by the caller for one
+  // solution only; START_N the increments they were made with, another N
+  // starts from the subgrade modulus): deflections START_Y and START_Z
+  // (entries NODE(0..N)), whose secant moduli begin the iteration, which
+  // may then close at its first solution; else secant moduli START_ESOIL.
+  // Both null: the subgrade modulus.
+  const NODE_VALUES* START_ESOIL = nullptr;
+  const NODE_VALUES* START_Y = nullptr;
+  const NODE_VALUES* START_Z = nullptr;
+  int START_N = 0;
+
   // Section values at the nodes, kept between solutions of the same pile
   // (a cache: reading it through llp::SECTIONS_AT_NODES refreshes it).
   mutable NODE_SECTIONS SECTIONS;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -617,4 +618,69 @@ TEST(PileContext, FailingPileLeavesTheCapDisplacementAndReturnsItsStatus) {
   EXPECT_EQ(CAP_STIFFNESS(run, cap, K), ST_BAD_PROPERTY);
   EXPECT_EQ(run.store.an.U, cap);
   EXPECT_EQ(run.reported_status, ST_BAD_PROPERTY);
+}
+
+// With the consistent tangent each pile's solutions start from its own last
+// converged state. The cap reaction after a first iteration elsewhere
+// stays within the pile tolerance of that of piles solved from the subgrade
+// modulus, with fewer walks down the curves, and the same to the bit on one
+// and two threads; forgetting the kept states (as every analysis does
+// first) gives the cold reaction to the bit again.
+TEST(PileWarmStart, KeptStatesFollowEachPileAndAreForgotten) {
+  LOADED m1, m2;
+  ASSERT_EQ(m1.r.status, 0);
+  ASSERT_EQ(m2.r.status, 0);
+  RUN& one = m1.run();
+  RUN& two = m2.run();
+  one.pile_threads = 1;
+  two.pile_threads = 2;
+  const PY_STATE py0 = one.store.py;
+  const double pi0 = one.store.rw.PI;
+  for (RUN* r : {&one, &two}) {
+    r->pile_tangent = TANGENT_CONSISTENT;
+    r->store.an.PASS_FLAG = 0;
+    r->store.an.WARN_RECORDING = 0;
+  }
+  // Every solution begins from the same carried p-y values, so that only
+  // the kept states tell the runs apart.
+  auto reset = [&](RUN& r) {
+    r.store.py = py0;
+    r.store.rw.PI = pi0;
+  };
+  auto walks = [](const RUN& r) { return PY_COUNTS_TOTAL(r.py_curves).calls; };
+  const VEC6 Ua{0.0, 0.001, 0.006, 0.003, 1e-4, -2e-4, 1e-4};
+  const VEC6 Ub{0.0, 0.0012, 0.0065, 0.0032, 1.1e-4, -2.2e-4, 1.2e-4};
+
+  VEC6 cold, warm1, warm2, again, R;
+  reset(one);
+  PILES_FORGET_STATES(one);
+  long long before = walks(one);
+  ASSERT_EQ(PILES_RESISTANCE(one, Ub, cold), 0);
+  const long long cold_walks = walks(one) - before;
+
+  for (RUN* r : {&one, &two}) {
+    reset(*r);
+    PILES_FORGET_STATES(*r);
+    ASSERT_EQ(PILES_RESISTANCE(*r, Ua, R), 0);
+    reset(*r);
+  }
+  before = walks(one);
+  ASSERT_EQ(PILES_RESISTANCE(one, Ub, warm1), 0);
+  const long long warm_walks = walks(one) - before;
+  ASSERT_EQ(PILES_RESISTANCE(two, Ub, warm2), 0);
+  EXPECT_TRUE(same_bits(warm1, warm2));
+  EXPECT_GT(PILE_POOL_COUNTS_OF(two).side_by_side, 0);
+  EXPECT_FALSE(same_bits(warm1, cold));  // a start of its own
+  EXPECT_LT(warm_walks, cold_walks);
+  // Both solutions stop where their iterates close within the pile
+  // tolerance (1e-5 m), on heads some 1e6 kN/m stiff: their reactions
+  // differ by a few such forces per pile.
+  double scale = 0.0;
+  for (int k = 1; k <= 6; ++k) scale = std::fmax(scale, std::fabs(cold[k]));
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(warm1[k], cold[k], 1e-3 * scale) << k;
+
+  reset(one);
+  PILES_FORGET_STATES(one);
+  ASSERT_EQ(PILES_RESISTANCE(one, Ub, again), 0);
+  EXPECT_TRUE(same_bits(again, cold));
 }

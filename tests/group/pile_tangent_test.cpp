@@ -98,8 +98,10 @@ struct DECK_RUN {
   fs::path dir;
   int status = -1;
 };
-DECK_RUN run_deck(const std::string& name, const std::string& deck, const char* tangent, const char* threads = "1") {
+DECK_RUN run_deck(const std::string& name, const std::string& deck, const char* tangent, const char* threads = "1",
+                  bool warm_start = true) {
   DECK_RUN r;
+  r.run->pile_warm_start = warm_start;
   r.dir = kestra_test::scratch_dir(name);
   kestra_test::write_names(r.dir);
   kestra_test::write_file(r.dir / "deck.dat", deck);
@@ -349,6 +351,52 @@ TEST(PileTangent, DecksReachTheSameAnswersBothWays) {
       }
     } else {
       EXPECT_EQ(solved_c, solved_d);
+    }
+  }
+}
+
+// The piles' solutions of the consistent tangent start from each pile's own
+// last converged state: whole decks reach the answers of solutions that
+// start from the subgrade modulus every time (the same outcome of every
+// analysis, the pile-head values within the tolerance of the cap
+// iteration) with fewer walks down the curves, and write the same bytes on
+// one and two threads.
+TEST(PileTangent, WarmStartsReachTheAnswersOfColdStarts) {
+  struct DECK {
+    std::string name, text;
+  };
+  const std::vector<DECK> decks = {
+      {"pier", pier()},
+      {"battered", battered_pier()},
+      {"nonlinear_ei", nonlinear_ei_pier()},
+      {"near_capacity", pier_near_capacity()},
+      {"springs3d", kestra_test::read_file(kestra_test::source_path("tests/group/data/springs3d.dat"))},
+  };
+  for (const DECK& d : decks) {
+    SCOPED_TRACE(d.name);
+    const DECK_RUN cold = run_deck("warm_start_" + d.name + "_cold", d.text, "consistent", "1", false);
+    const DECK_RUN warm = run_deck("warm_start_" + d.name + "_warm", d.text, "consistent", "1");
+    const DECK_RUN warm2 = run_deck("warm_start_" + d.name + "_warm2", d.text, "consistent", "2");
+    ASSERT_EQ(cold.status, 0) << kestra_test::read_file(cold.dir / "r.run");
+    ASSERT_EQ(warm.status, 0) << kestra_test::read_file(warm.dir / "r.run");
+    ASSERT_EQ(warm2.status, 0) << kestra_test::read_file(warm2.dir / "r.run");
+    EXPECT_EQ(kestra_test::read_file(cold.dir / "r.cas"), kestra_test::read_file(warm.dir / "r.cas"));
+    expect_same_heads(cold.dir, warm.dir, 1e-4);
+    const long long walks_cold = PY_COUNTS_TOTAL(cold.run->py_curves).calls;
+    const long long walks_warm = PY_COUNTS_TOTAL(warm.run->py_curves).calls;
+    if (walks_cold > 0) {
+      EXPECT_LT(walks_warm, walks_cold);
+    }
+    // One and two threads: every file the same, the run folder apart.
+    for (const auto& e : fs::directory_iterator(warm.dir)) {
+      if (!e.is_regular_file()) continue;
+      const std::string name = e.path().filename().string();
+      std::string a = kestra_test::read_file(e.path()), b = kestra_test::read_file(warm2.dir / name);
+      for (std::size_t at; (at = a.find(warm.dir.string())) != std::string::npos;)
+        a.replace(at, warm.dir.string().size(), "<DIR>");
+      for (std::size_t at; (at = b.find(warm2.dir.string())) != std::string::npos;)
+        b.replace(at, warm2.dir.string().size(), "<DIR>");
+      EXPECT_TRUE(a == b) << name;
     }
   }
 }
