@@ -27,28 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets an environment variable for a scope, and puts back what was there.
-struct ENV_SCOPE {
-  ENV_SCOPE(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ENV_SCOPE() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using kestra_test::ENV_SCOPE;
 
 // A deck of many piles on generated curves, from the bundled pier: piles on
 // a grid, their heads at three heights above the ground, every fifth one

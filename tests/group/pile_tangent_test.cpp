@@ -25,30 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets an environment variable for a scope, and puts back what was there.
-struct ENV_SCOPE {
-  ENV_SCOPE(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ENV_SCOPE() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ENV_SCOPE(const ENV_SCOPE&) = delete;
-  ENV_SCOPE& operator=(const ENV_SCOPE&) = delete;
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using kestra_test::ENV_SCOPE;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,32 @@ auto in_directory(const std::filesystem::path& dir, F&& fn) {
   std::filesystem::current_path(dir);
   return fn();
 }
+
+// Sets an environment variable for a scope (null: unsets it), and puts
+// back what was there.
+struct ENV_SCOPE {
+  ENV_SCOPE(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      had_ = true;
+      old_ = old;
+    }
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ENV_SCOPE() {
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ENV_SCOPE(const ENV_SCOPE&) = delete;
+  ENV_SCOPE& operator=(const ENV_SCOPE&) = delete;
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
 
 // Path of a file of the source tree (examples/, tests/golden/ ...).
 std::filesystem::path source_path(const std::string& rel);
