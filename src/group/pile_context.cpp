@@ -669,6 +669,25 @@ int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U_in, VEC6& R) {
   return st != ST_OK ? st : copied;
 }
 
+namespace {
+
+// Whether a pile of a printing pass, solved from the seed of its slot, gave
+// what it gives from the carried values and pi given. A printing-pass
+// solution sets the small-deflection threshold afresh before its lateral
+// solution reads it (llp::BEGIN_SOLUTION), so a seed that differs only
+// there gave the same solution and left the same values, once its lateral
+// solution ran (the pile did not fail).
+bool same_print_seed(const PILE_SLOT& sl, const PY_CARRY& carry, double pi) {
+  if (!same_bits(sl.seed_pi, pi)) return false;
+  if (SAME_CARRY(sl.seed, carry)) return true;
+  if (sl.status != ST_OK) return false;
+  PY_CARRY other = carry;
+  other.SMALL_DEFLECTION = sl.seed.SMALL_DEFLECTION;
+  return SAME_CARRY(sl.seed, other);
+}
+
+}  // namespace
+
 int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER& rec) {
   const VEC6 U = U_in;
   STORE& s = run.store;
@@ -724,7 +743,7 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
     // runs again on this thread; its messages and writes go to the files.
     for (int i = first; i <= end; ++i) {
       PILE_SLOT& sl = slot(i);
-      if (!SAME_CARRY(sl.seed, carry) || !same_bits(sl.seed_pi, pi)) {
+      if (!same_print_seed(sl, carry, pi)) {
         sl.seed = carry;
         sl.seed_pi = pi;
         run_pile(pool, 0, i);
