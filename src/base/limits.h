@@ -103,6 +103,12 @@ inline constexpr int MAX_CURVE_SEGMENTS = 10 * MAX_INCREMENTS;
 // steps) with a warning, keeping the fraction of the load last solved.
 inline constexpr double MIN_LOAD_INCREMENT = 1.0E-3;
 inline constexpr int MAX_LOAD_STEPS = 5000;
+// Piles of a 3D printing pass solved and printed side by side before they
+// are written in pile order: bounds the records held meanwhile (some 25 KB
+// each, besides the text of the results files) and the scratch files of the
+// threads' message sinks, while keeping the threads' wait at the end of a
+// block short beside the block's work.
+inline constexpr int PRINT_PASS_BLOCK = 64;
 
 // Files of Names.dat and the longest name kept.
 inline constexpr int NAMES_RECORDS = 25;

@@ -273,7 +273,9 @@ namespace {
 
 // The rows of a 2D cap (PHASE_ROWS_2D) take the cap displacement in
 // PILE_POOL::U[1..3] and leave their reaction in PILE_SLOT::F[1..3].
-enum PHASE_KIND { PHASE_RESISTANCE, PHASE_STIFFNESS, PHASE_ROWS_2D };
+// The piles of a printing pass (PHASE_PRINT) are recorded by
+// PILE_POOL::recorder into slot i - PILE_POOL::block_first.
+enum PHASE_KIND { PHASE_RESISTANCE, PHASE_STIFFNESS, PHASE_ROWS_2D, PHASE_PRINT };
 
 // What one pile's solutions of a phase left.
 struct PILE_SLOT {
@@ -319,6 +321,7 @@ struct PILE_POOL {
   VEC6 tangent_U{};
   std::vector<std::unique_ptr<PILE_CONTEXT>> ctx;  // one per thread; ctx[0] is the calling thread's
   std::vector<PILE_SLOT> slot;                     // 1..NPILES
+  std::vector<PILE_SLOT> print_slot;               // 1..NPILES, of a printing pass
   // The carried values each pile left the last time its solutions ran: the
   // seed of the next pile when the piles run side by side.
   std::vector<PY_CARRY> known_exit;
@@ -336,7 +339,9 @@ struct PILE_POOL {
   RUN_GROUP* run = nullptr;
   PHASE_KIND kind = PHASE_RESISTANCE;
   VEC6 U{};
-  int shared_last = 0;       // piles 1..shared_last are taken by whichever thread is free
+  int shared_last = 0;       // piles up to shared_last are taken by whichever thread is free
+  const PILE_PRINT_RECORDER* recorder = nullptr;  // a printing pass
+  int block_first = 1;       // its block in progress
   std::atomic<int> next{1};
 
   // Workers.
@@ -394,12 +399,13 @@ namespace {
 void run_pile(PILE_POOL& pool, int k, int i) {
   RUN_GROUP& run = *pool.run;
   PILE_CONTEXT& ctx = *pool.ctx[static_cast<std::size_t>(k)];
-  PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
+  PILE_SLOT& sl = (pool.kind == PHASE_PRINT ? pool.print_slot : pool.slot)[static_cast<std::size_t>(i)];
   sl.ctx = k;
   PILE_CONTEXT_SEED(run, ctx, i, sl.seed, sl.seed_pi);
   const bool warm = run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start &&
                     static_cast<int>(pool.kept.size()) > i;
   ctx.start = warm && pool.has_kept[static_cast<std::size_t>(i)] ? &pool.kept[static_cast<std::size_t>(i)] : nullptr;
+  if (pool.kind == PHASE_PRINT) ctx.start = PILE_KEPT_STATE(run, i);
   ctx.converged = false;
   sl.has_state = false;
   MESSAGE_SEGMENT_BEGIN(ctx.sink, sl.seg);
@@ -408,7 +414,15 @@ void run_pile(PILE_POOL& pool, int k, int i) {
     PILE_KINEMATICS(run.store.piles, i, t);
     VEC6 u;
     MAT6_MUL(t.B, pool.U, u);
-    if (pool.kind == PHASE_ROWS_2D) {
+    if (pool.kind == PHASE_PRINT) {
+      VEC6 F;
+      sl.status = PILE_EVALUATE(run, ctx, i, u, F);
+      sl.has_K = false;
+      if (sl.status == ST_OK) {
+        const PILE_SINK_SCOPE scope(ctx.sink);
+        pool.recorder->record(i - pool.block_first, i, ctx.work, ctx.t, ctx.LOCAL_DISP, ctx.HEAD_FORCE);
+      }
+    } else if (pool.kind == PHASE_ROWS_2D) {
       VEC3 R;
       sl.status = ROW_EVALUATE_2D(run, ctx, i, VEC3{0.0, pool.U[1], pool.U[2], pool.U[3]}, R);
       sl.F = VEC6{0.0, R[1], R[2], R[3], 0.0, 0.0, 0.0};
@@ -441,7 +455,7 @@ void run_pile(PILE_POOL& pool, int k, int i) {
   ctx.start = nullptr;
   // The state of the pile's last solution (that of the tangent's solution,
   // or the last of its differences), when it converged.
-  if (warm && sl.status == ST_OK && ctx.converged && ctx.last_pile == i) {
+  if (warm && pool.kind != PHASE_PRINT && sl.status == ST_OK && ctx.converged && ctx.last_pile == i) {
     const PILE_WORK& w = ctx.work;
     PILE_LATERAL_STATE& k = pool.left[static_cast<std::size_t>(i)];
     k.N = w.N;
@@ -653,6 +667,120 @@ int PILES_RESISTANCE(RUN_GROUP& run, const VEC6& U_in, VEC6& R) {
     if (!pool.slot[static_cast<std::size_t>(i)].has_K) pool.tangent_ready = false;
   pool.tangent_U = U;
   return st != ST_OK ? st : copied;
+}
+
+namespace {
+
+// Whether a pile of a printing pass, solved from the seed of its slot, gave
+// what it gives from the carried values and pi given. A printing-pass
+// solution sets the small-deflection threshold afresh before its lateral
+// solution reads it (llp::BEGIN_SOLUTION), so a seed that differs only
+// there gave the same solution and left the same values, once its lateral
+// solution ran (the pile did not fail).
+bool same_print_seed(const PILE_SLOT& sl, const PY_CARRY& carry, double pi) {
+  if (!same_bits(sl.seed_pi, pi)) return false;
+  if (SAME_CARRY(sl.seed, carry)) return true;
+  if (sl.status != ST_OK) return false;
+  PY_CARRY other = carry;
+  other.SMALL_DEFLECTION = sl.seed.SMALL_DEFLECTION;
+  return SAME_CARRY(sl.seed, other);
+}
+
+}  // namespace
+
+int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER& rec) {
+  const VEC6 U = U_in;
+  STORE& s = run.store;
+  ANALYSIS& an = s.an;
+  const int n = s.piles.NPILES;
+  if (n < 1) return ST_OK;
+  PILE_POOL& pool = PILE_POOL_OF(run);
+  pool.size_for(n);
+  if (static_cast<int>(pool.print_slot.size()) < n + 1) pool.print_slot.resize(static_cast<std::size_t>(n) + 1);
+  PY_KEPT_CURVES_RESERVE(run.py_curves, n);
+  pool.run = &run;
+  pool.kind = PHASE_PRINT;
+  pool.U = U;
+  pool.recorder = &rec;
+  const int block = std::max(rec.block, 1);
+  if (pool.threads > 1 && pool.workers.empty())
+    for (int k = 1; k < pool.threads; ++k) pool.workers.emplace_back(worker, &pool, k);
+  auto slot = [&](int i) -> PILE_SLOT& { return pool.print_slot[static_cast<std::size_t>(i)]; };
+
+  // The carried values the pile applied last left (the seed of the next).
+  PY_CARRY carry = s.py;
+  double pi = s.rw.PI;
+  int last = n, status = ST_OK;
+  for (int first = 1; first <= n && status == ST_OK; first += block) {
+    const int end = std::min(n, first + block - 1);
+    // Each pile is seeded with what the pile before it left in the last
+    // phase, the first of the block with what the block before left.
+    for (int i = first; i <= end; ++i) {
+      const bool known = i > first && pool.has_exit[static_cast<std::size_t>(i) - 1];
+      slot(i).seed = known ? pool.known_exit[static_cast<std::size_t>(i) - 1] : carry;
+      slot(i).seed_pi = known ? pool.known_exit_pi[static_cast<std::size_t>(i) - 1] : pi;
+    }
+    pool.block_first = first;
+    // The last pile of the pass is the calling thread's, after the others:
+    // its working arrays are left in STORE::an.work.
+    pool.shared_last = end == n ? n - 1 : end;
+    pool.next.store(first);
+    if (pool.threads > 1) {
+      {
+        const std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.busy = pool.threads - 1;
+        ++pool.generation;
+      }
+      pool.wake.notify_all();
+    }
+    take_piles(pool, 0);
+    if (end == n) run_pile(pool, 0, n);
+    if (pool.threads > 1) {
+      std::unique_lock<std::mutex> lock(pool.mutex);
+      pool.done.wait(lock, [&] { return pool.busy == 0; });
+    }
+    // In pile order: a pile seeded otherwise than the pile before it left
+    // runs again on this thread; its messages and writes go to the files.
+    for (int i = first; i <= end; ++i) {
+      PILE_SLOT& sl = slot(i);
+      if (!same_print_seed(sl, carry, pi)) {
+        sl.seed = carry;
+        sl.seed_pi = pi;
+        run_pile(pool, 0, i);
+        ++pool.reruns;
+      }
+      const int copied = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sink, sl.seg);
+      s.py.HEQ[i] = sl.heq;
+      an.N_FAIL_BEARING += sl.n_bearing;
+      an.N_FAIL_PULLOUT += sl.n_pullout;
+      an.N_FAIL_TORSION += sl.n_torsion;
+      if (sl.no_closure != 0 && an.NO_CLOSURE_SEEN == 0) an.NO_CLOSURE_SEEN = sl.no_closure;
+      carry = sl.exit;
+      pi = sl.exit_pi;
+      PILE_TRANSFORM(run, i);
+      status = sl.status != ST_OK ? sl.status : copied;
+      if (status != ST_OK) {
+        last = i;
+        break;
+      }
+      rec.apply(i - first, i);
+    }
+    for (auto& c : pool.ctx) REWIND_SINK(c->sink);
+  }
+  static_cast<PY_CARRY&>(s.py) = carry;
+  s.rw.PI = pi;
+  // The working arrays of the last pile solved are left in STORE::an.work:
+  // solved again on the main context when another context solved it or the
+  // main context went on to another pile (what it writes is dropped).
+  const PILE_SLOT& tail = slot(last);
+  if (tail.ctx != 0 || pool.ctx[0]->last_pile != last) {
+    pool.block_first = last;
+    run_pile(pool, 0, last);
+    REWIND_SINK(pool.ctx[0]->sink);
+  }
+  PILE_TRANSFORM(run, last);
+  pool.recorder = nullptr;
+  return status;
 }
 
 const PILE_LATERAL_STATE* PILE_KEPT_STATE(const RUN_GROUP& run, int i) {

@@ -14,6 +14,7 @@
 // number of threads.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,27 @@ int PILES_STIFFNESS(RUN_GROUP& run, const VEC6& U, MAT6& K);
 // order, and the working arrays of the last row evaluated are left in
 // STORE::an.work.
 int ROWS_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
+
+// The printing pass of a 3D cap at U on the pool (PASS_FLAG 1): every pile
+// solved once more, from the state PILE_KEPT_STATE gives, and recorded on the
+// thread that solved it by rec.record (with its context's message sink
+// active, so that what it writes to the files of the run waits in the sink),
+// in blocks of rec.block piles, slot k of a block holding its pile k; then,
+// on the calling thread and in pile order, each pile's messages and writes
+// are copied to the files and rec.apply takes the rest of its record. The
+// carried values, equivalent depths, failure records and transformations
+// are applied as the piles one after the other would leave them; a pile
+// whose seed was not what the pile before it left is solved and recorded
+// again. Stops at the first pile that fails (its messages copied, its
+// record not applied) and returns its status. The working arrays of the
+// last pile are left in STORE::an.work.
+struct PILE_PRINT_RECORDER {
+  int block = 1;
+  std::function<void(int slot, int i, PILE_WORK& w, const PILE_TRANSFORMS& t, const VEC6& local, const VEC6& force)>
+      record;
+  std::function<void(int slot, int i)> apply;
+};
+int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U, const PILE_PRINT_RECORDER& rec);
 
 // With the consistent tangent, each pile's solutions on the pool start from
 // the lateral state its own last converged solution on the pool left (kept

@@ -43,16 +43,20 @@ void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run) {
 // The global head values come as arguments; the local ones and the head
 // stress are those the printing pass has just recorded.
 void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force) {
+  ENVELOPE_HEAD_UPDATE(run, g, disp, force, run.printed);
+}
+
+void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force, const PILE_PRINTED& pp) {
   ENVELOPES& e = run.printed.env;
   if (g < 1 || g > MAX_PILES) return;
   std::array<double, HEAD_ENV_VALUES + 1> v{};
   for (int k = 1; k <= 6; ++k) {
     v[HEAD_ENV_GLOBAL_DISP + k] = disp[k];
     v[HEAD_ENV_GLOBAL_FORCE + k] = force[k];
-    v[HEAD_ENV_LOCAL_DISP + k] = run.printed.HEAD_LOCAL_DISP[k];
-    v[HEAD_ENV_LOCAL_FORCE + k] = run.printed.HEAD_LOCAL_FORCE[k];
+    v[HEAD_ENV_LOCAL_DISP + k] = pp.HEAD_LOCAL_DISP[k];
+    v[HEAD_ENV_LOCAL_FORCE + k] = pp.HEAD_LOCAL_FORCE[k];
   }
-  v[HEAD_ENV_STRESS] = run.printed.HEAD_STRESS;
+  v[HEAD_ENV_STRESS] = pp.HEAD_STRESS;
   const bool first = e.HEAD_SEEN[g] == 0;
   for (int k = 1; k <= HEAD_ENV_VALUES; ++k) {
     e.HEAD_MAX[g][k] = first ? v[k] : std::max(e.HEAD_MAX[g][k], v[k]);
@@ -62,19 +66,22 @@ void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& 
 }
 
 void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g) {
-  ANALYSIS& an = run.store.an;
+  ENVELOPE_TABLE_UPDATE(run, g, run.printed, run.store.an.work.N, run.store.an.work.h);
+}
+
+void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g, const PILE_PRINTED& pp, int nodes, double h) {
   ENVELOPES& e = run.printed.env;
   if (g < 1 || g > MAX_PILES) return;
   const std::size_t need = static_cast<std::size_t>(std::max(run.store.piles.NPILES, g)) + 1;
   if (e.TABLE.size() < need) e.TABLE.resize(need);
   PILE_TABLE_ENVELOPE& t = e.TABLE[static_cast<std::size_t>(g)];
-  const int N = std::clamp(an.work.N, 0, MAX_INCREMENTS);
+  const int N = std::clamp(nodes, 0, MAX_INCREMENTS);
   const bool first = t.SEEN == 0;
   // A pile keeps its nodes from one analysis to the next; should the count
   // change, the envelope starts again at the new nodes.
   const bool restart = first || t.N != N;
   for (int k = 1; k <= RESULT_COLUMNS; ++k) {
-    const NODE_VALUES& col = run.printed.RESULTS_TABLE[k];
+    const NODE_VALUES& col = pp.RESULTS_TABLE[k];
     for (int m = 0; m <= N; ++m) {
       const double v = col[NODE(m)];
       t.MAX[k][m] = restart ? v : std::max(t.MAX[k][m], v);
@@ -83,7 +90,7 @@ void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g) {
   }
   t.SEEN = 1;
   t.N = N;
-  t.h = an.work.h;
+  t.h = h;
 }
 
 namespace {

@@ -22,7 +22,9 @@ namespace {
 
 // ---- Text of JSON values -------------------------------------------------
 
-void note_nonfinite(RESULTS_OUT& r, std::string_view key) {
+// r: the results file, or the text of one pile (PILE_RESULTS_TEXT).
+template <class NOTE>
+void note_nonfinite(NOTE& r, std::string_view key) {
   if (!r.nonfinite) {
     r.nonfinite = true;
     r.nonfinite_key = std::string(key);
@@ -31,7 +33,8 @@ void note_nonfinite(RESULTS_OUT& r, std::string_view key) {
 
 // Shortest text that reads back to the same double; 'null' (and a noted
 // error) for a non-finite value.
-void number(std::string& o, RESULTS_OUT& r, std::string_view key, double v) {
+template <class NOTE>
+void number(std::string& o, NOTE& r, std::string_view key, double v) {
   if (!std::isfinite(v)) {
     note_nonfinite(r, key);
     o += "null";
@@ -93,7 +96,8 @@ void key(std::string& o, const char* k) {
   o += "\":";
 }
 
-void array(std::string& o, RESULTS_OUT& r, const char* k, const double* v, int n) {
+template <class NOTE>
+void array(std::string& o, NOTE& r, const char* k, const double* v, int n) {
   key(o, k);
   o += '[';
   for (int i = 0; i < n; ++i) {
@@ -107,7 +111,8 @@ void array(std::string& o, RESULTS_OUT& r, const char* k, const double* v, int n
 
 // The members "number" and "head" (global and local displacements and forces
 // of n slots, the head stress) of a pile object; the caller closes it.
-void pile_head_members(std::string& o, RESULTS_OUT& r, int g, const double* gd, const double* gf, const double* ld,
+template <class NOTE>
+void pile_head_members(std::string& o, NOTE& r, int g, const double* gd, const double* gf, const double* ld,
                        const double* lf, int n, double stress) {
   key(o, "number");
   o += std::to_string(g);
@@ -272,7 +277,8 @@ const char* outcome_text(int code) {
 
 // ---- CSV -----------------------------------------------------------------
 
-void csv_number(std::string& o, RESULTS_OUT& r, double v) {
+template <class NOTE>
+void csv_number(std::string& o, NOTE& r, double v) {
   o += ',';
   number(o, r, "csv", v);
 }
@@ -314,10 +320,8 @@ struct PROFILE_COLUMN {
 };
 
 // The profile arrays: name, unit, and the value at node m (entry e).
-double profile_value(const RUN_OUTPUT& run, int which, int e) {
-  const ANALYSIS& an = run.store.an;
-  const auto& T = run.printed.RESULTS_TABLE;
-  const PILE_WORK& pw = an.work;
+double profile_value(const PILE_PRINTED& pp, const PILE_WORK& pw, int which, int e) {
+  const auto& T = pp.RESULTS_TABLE;
   switch (which) {
     case 0: return T[2][e];                    // deflection_y
     case 1: return T[3][e];                    // deflection_z
@@ -478,43 +482,46 @@ void RESULTS_ANALYSIS(RUN_OUTPUT& run, int code, double fraction, const double* 
   if (code == 1 || code == 2) open_heads_csv(run);
 }
 
-void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d) {
-  RESULTS_OUT& r = run.results;
+void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PRINTED& pp, const PILE_WORK& pw,
+                       PILE_RESULTS_TEXT& out) {
+  out = PILE_RESULTS_TEXT{};
+  const RESULTS_OUT& r = run.results;
   if (!r.enabled || !r.analysis_open) return;
   const ANALYSIS& an = run.store.an;
   // Only the piles of the open analysis (a flexible cap's plate analysis
   // records its piles without an analysis in this file).
   if (an.IN_COMBINATIONS != r.open_combination || an.CURRENT != r.open_number) return;
+  out.skip = false;
   const int n = three_d ? 6 : 3;
   // The report's values of the head: 3D all six slots, 2D slots 1, 2, 6.
-  auto pick = [&](const VEC6& v, double (&out)[6]) {
+  auto pick = [&](const VEC6& v, double (&to)[6]) {
     if (three_d) {
-      for (int k = 0; k < 6; ++k) out[k] = v[static_cast<std::size_t>(k + 1)];
+      for (int k = 0; k < 6; ++k) to[k] = v[static_cast<std::size_t>(k + 1)];
     } else {
-      out[0] = v[1];
-      out[1] = v[2];
-      out[2] = v[6];
+      to[0] = v[1];
+      to[1] = v[2];
+      to[2] = v[6];
     }
   };
   double gd[6], gf[6], ld[6], lf[6];
-  pick(run.printed.HEAD_GLOBAL_DISP, gd);
-  pick(run.printed.HEAD_GLOBAL_FORCE, gf);
-  pick(run.printed.HEAD_LOCAL_DISP, ld);
-  pick(run.printed.HEAD_LOCAL_FORCE, lf);
-  std::string o = r.piles > 0 ? ",\n{" : "\n{";
-  pile_head_members(o, r, g, gd, gf, ld, lf, n, run.printed.HEAD_STRESS);
+  pick(pp.HEAD_GLOBAL_DISP, gd);
+  pick(pp.HEAD_GLOBAL_FORCE, gf);
+  pick(pp.HEAD_LOCAL_DISP, ld);
+  pick(pp.HEAD_LOCAL_FORCE, lf);
+  std::string& o = out.json;
+  pile_head_members(o, out, g, gd, gf, ld, lf, n, pp.HEAD_STRESS);
   // CSV head row.
   if (r.csv_heads) {
-    std::string c = std::to_string(g);
+    std::string& c = out.csv_head;
+    c = std::to_string(g);
     for (const double* v : {gd, gf, ld, lf})
-      for (int k = 0; k < n; ++k) csv_number(c, r, v[k]);
-    csv_number(c, r, run.printed.HEAD_STRESS);
+      for (int k = 0; k < n; ++k) csv_number(c, out, v[k]);
+    csv_number(c, out, pp.HEAD_STRESS);
     c += '\n';
-    emit(r, r.csv_heads, heads_name(r), c);
   }
   // The profile, when the table along the pile is printed.
   if (an.cur.PRINT_OPTION >= 2) {
-    const PILE_WORK& pw = an.work;
+    out.has_profile = true;
     const int N = pw.N;
     o += ",\n";
     key(o, "profile");
@@ -523,7 +530,7 @@ void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d) {
     o += '[';
     for (int m = 0; m <= N; ++m) {
       if (m) o += ',';
-      number(o, r, "depth", m * pw.h);
+      number(o, out, "depth", m * pw.h);
     }
     o += ']';
     for (int k = 0; k < PROFILE_COUNT; ++k) {
@@ -533,28 +540,43 @@ void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d) {
       o += '[';
       for (int m = 0; m <= N; ++m) {
         if (m) o += ',';
-        number(o, r, PROFILE[k].name, profile_value(run, k, NODE(m)));
+        number(o, out, PROFILE[k].name, profile_value(pp, pw, k, NODE(m)));
       }
       o += ']';
     }
     o += '}';
     // CSV profile rows.
-    if (!r.csv_profiles) open_profiles_csv(run);
-    if (r.csv_profiles) {
-      std::string c;
-      for (int m = 0; m <= N; ++m) {
-        c += std::to_string(g);
-        csv_number(c, r, m * pw.h);
-        for (int k = 0; k < PROFILE_COUNT; ++k)
-          if (profile_shown(run, k)) csv_number(c, r, profile_value(run, k, NODE(m)));
-        c += '\n';
-      }
-      emit(r, r.csv_profiles, profiles_name(r), c);
+    std::string& c = out.csv_profile;
+    for (int m = 0; m <= N; ++m) {
+      c += std::to_string(g);
+      csv_number(c, out, m * pw.h);
+      for (int k = 0; k < PROFILE_COUNT; ++k)
+        if (profile_shown(run, k)) csv_number(c, out, profile_value(pp, pw, k, NODE(m)));
+      c += '\n';
     }
   }
+}
+
+void RESULTS_PILE_EMIT(RUN_OUTPUT& run, const PILE_RESULTS_TEXT& text) {
+  if (text.skip) return;
+  RESULTS_OUT& r = run.results;
+  if (text.nonfinite) note_nonfinite(r, text.nonfinite_key);
+  if (!text.csv_head.empty()) emit(r, r.csv_heads, heads_name(r), text.csv_head);
+  if (text.has_profile) {
+    if (!r.csv_profiles) open_profiles_csv(run);
+    if (r.csv_profiles) emit(r, r.csv_profiles, profiles_name(r), text.csv_profile);
+  }
+  std::string o = r.piles > 0 ? ",\n{" : "\n{";
+  o += text.json;
   o += '}';
   emit(r, r.json, r.json_name, o);
   ++r.piles;
+}
+
+void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d) {
+  PILE_RESULTS_TEXT text;
+  RESULTS_PILE_TEXT(run, g, three_d, run.printed, run.store.an.work, text);
+  RESULTS_PILE_EMIT(run, text);
 }
 
 namespace {

@@ -40,6 +40,12 @@ void RESULTS_ANALYSIS(RUN_OUTPUT& run, int code, double fraction, const double* 
 // (RUN_OUTPUT::printed.HEAD_*) and, when the table along the pile is printed, the
 // profile from RUN_OUTPUT::printed.RESULTS_TABLE and the working arrays.
 void RESULTS_PILE(RUN_OUTPUT& run, int g, bool three_d);
+// The same in two steps: the text of the pile from its printed results and
+// working arrays (reads the run only; safe beside other piles' texts), then
+// its writing to the files, in pile order.
+void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PRINTED& pp, const PILE_WORK& pw,
+                       PILE_RESULTS_TEXT& out);
+void RESULTS_PILE_EMIT(RUN_OUTPUT& run, const PILE_RESULTS_TEXT& text);
 
 // A requested p-y curve (Table N): its node, then its points.
 void RESULTS_PY_CURVE(RUN_OUTPUT& run, double depth, double depth_below_ground, int soil_model, int layer);

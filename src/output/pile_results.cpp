@@ -101,17 +101,17 @@ void extreme_head(FILE* f, int g, const VEC6& d, const VEC6& F, double stress) {
 // Steps along the pile of a printing pass: the node loop, the results
 // table, its copies in the results table file and the report, and the
 // column extremes. P is the axial head force.
-void along_pile(RUN_OUTPUT& run, int g, double P, bool three_d) {
+void along_pile(RUN_OUTPUT& run, PILE_PRINT& p, int g, double P, bool three_d) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
-  PILE_WORK& pw = an.work;
+  PILE_WORK& pw = p.work;
   const int N = pw.N;
   // Node loop.
   const bool fixed_axial = axial_fixed(run, g);
   const bool movement = s.ctl.SOIL_MOVEMENT > 0;
   const bool combination = an.IN_COMBINATIONS != 0;
   const int prop = s.piles.PILE_PROP[g];
-  auto& T = run.printed.RESULTS_TABLE;
+  auto& T = p.printed.RESULTS_TABLE;
   for (auto& col : T) col.fill(0.0);
   for (int m = 0; m <= N; ++m) {
     const int e = NODE(m);
@@ -126,7 +126,7 @@ void along_pile(RUN_OUTPUT& run, int g, double P, bool three_d) {
     loc[2] = pw.Y[e];
     loc[3] = three_d ? pw.Z[e] : 0.0;
     if (three_d) {
-      MAT6_MUL(an.C, loc, glob);
+      MAT6_MUL(p.C, loc, glob);
     } else {
       // The row's batter b in the X-Y plane.
       const double b = s.piles.ALPHA[g];
@@ -200,26 +200,26 @@ void along_pile(RUN_OUTPUT& run, int g, double P, bool three_d) {
     }
   }
 
-  WRITE_PILE_TABLES(run, g, three_d);
+  WRITE_PILE_TABLES(run, p, g, three_d);
 }
 
-void printing_pass(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force) {
+void printing_pass(RUN_OUTPUT& run, PILE_PRINT& p, int g, const VEC6& w, const VEC6& head_force) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
-  PILE_WORK& pw = an.work;
+  PILE_WORK& pw = p.work;
 
   // Head tables. The rotations of the head are those of the pile in its
   //    own axes.
-  PILE_TRANSFORM(run, g);
   VEC6 gd, gf;
-  MAT6_MUL(an.C, w, gd);
-  MAT6_MUL(an.C, head_force, gf);
+  MAT6_MUL(p.C, w, gd);
+  MAT6_MUL(p.C, head_force, gf);
   const double stress = pw.PLANE_Y.STRESS[NODE(0)];
-  run.printed.HEAD_LOCAL_DISP = w;
-  run.printed.HEAD_LOCAL_FORCE = head_force;
-  run.printed.HEAD_GLOBAL_DISP = gd;
-  run.printed.HEAD_GLOBAL_FORCE = gf;
-  run.printed.HEAD_STRESS = stress;
+  PILE_PRINTED& pp = p.printed;
+  pp.HEAD_LOCAL_DISP = w;
+  pp.HEAD_LOCAL_FORCE = head_force;
+  pp.HEAD_GLOBAL_DISP = gd;
+  pp.HEAD_GLOBAL_FORCE = gf;
+  pp.HEAD_STRESS = stress;
   if (FILE* t = run.files[F_RESULTS_TABLE]) {
     WRITE_F(t, "('* PILE GROUP *',I6)", g);
     WRITE_F(t, "('* PILE TOP DISP. AND REACT. GLOBAL')");
@@ -244,10 +244,11 @@ void printing_pass(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force
   extreme_head(ext, g, gd, gf, stress);
   extreme_head(ext, g, w, head_force, stress);
 
-  // Head envelopes.
-  ENVELOPE_HEAD_UPDATE(run, g, gd, gf);
+  // Head envelopes (with the pile's other records, in pile order, when it
+  // is printed beside others).
+  if (!p.deferred) ENVELOPE_HEAD_UPDATE(run, g, gd, gf, pp);
 
-  along_pile(run, g, head_force[1], true);
+  along_pile(run, p, g, head_force[1], true);
 }
 
 void stiffness_pass(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force) {
@@ -288,14 +289,19 @@ void stiffness_pass(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_forc
 }  // namespace
 
 void WRITE_PILE_TABLES(RUN_OUTPUT& run, int g, bool three_d) {
+  PILE_PRINT p{run.store.an.work, run.store.an.C, run.printed, nullptr};
+  WRITE_PILE_TABLES(run, p, g, three_d);
+}
+
+void WRITE_PILE_TABLES(RUN_OUTPUT& run, PILE_PRINT& p, int g, bool three_d) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
-  PILE_WORK& pw = an.work;
+  PILE_WORK& pw = p.work;
   const int N = pw.N;
   const double h = pw.h;
   FILE* rep = run.files[F_REPORT];
   FILE* ext = run.files[F_EXTREME_SCRATCH];
-  const auto& T = run.printed.RESULTS_TABLE;
+  const auto& T = p.printed.RESULTS_TABLE;
   // Results table file, per-node part (every column that applies).
   int all[RESULT_COLUMNS + 1];
   RESULT_COLUMN_FLAGS(run, g, false, all);
@@ -369,11 +375,16 @@ void WRITE_PILE_TABLES(RUN_OUTPUT& run, int g, bool three_d) {
     values(xmx, true);
   }
 
-  // The pile in the results file.
-  RESULTS_PILE(run, g, three_d);
-
-  // Envelope of the table along the pile.
-  ENVELOPE_TABLE_UPDATE(run, g);
+  // The pile in the results file, and the envelope of the table along it:
+  // now, or with the pile's other records when it is printed beside others.
+  if (p.deferred) {
+    RESULTS_PILE_TEXT(run, g, three_d, p.printed, pw, *p.deferred);
+    return;
+  }
+  PILE_RESULTS_TEXT text;
+  RESULTS_PILE_TEXT(run, g, three_d, p.printed, pw, text);
+  RESULTS_PILE_EMIT(run, text);
+  ENVELOPE_TABLE_UPDATE(run, g, p.printed, pw.N, pw.h);
 }
 
 void RESULT_COLUMN_FLAGS(const RUN_OUTPUT& run, int g, bool report, int (&flags)[RESULT_COLUMNS + 1]) {
@@ -387,10 +398,24 @@ void RESULT_COLUMN_FLAGS(const RUN_OUTPUT& run, int g, bool report, int (&flags)
 }
 
 void RECORD_PILE_3D(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force) {
-  if (run.store.an.PASS_FLAG == 1)
-    printing_pass(run, g, w, head_force);
-  else if (run.store.an.PASS_FLAG == 2)
+  if (run.store.an.PASS_FLAG == 1) {
+    PILE_TRANSFORM(run, g);
+    PILE_PRINT p{run.store.an.work, run.store.an.C, run.printed, nullptr};
+    printing_pass(run, p, g, w, head_force);
+  } else if (run.store.an.PASS_FLAG == 2) {
     stiffness_pass(run, g, w, head_force);
+  }
+}
+
+void RECORD_PILE_3D_APART(RUN_OUTPUT& run, PILE_PRINT& p, int g, const VEC6& w, const VEC6& head_force) {
+  printing_pass(run, p, g, w, head_force);
+}
+
+void APPLY_PILE_3D(RUN_OUTPUT& run, int g, const PILE_PRINTED& pp, const PILE_RESULTS_TEXT& text, int nodes, double h) {
+  ENVELOPE_HEAD_UPDATE(run, g, pp.HEAD_GLOBAL_DISP, pp.HEAD_GLOBAL_FORCE, pp);
+  RESULTS_PILE_EMIT(run, text);
+  ENVELOPE_TABLE_UPDATE(run, g, pp, nodes, h);
+  static_cast<PILE_PRINTED&>(run.printed) = pp;
 }
 
 }  // namespace kestra

@@ -12,11 +12,34 @@
 
 namespace kestra {
 
+// What the printing of one pile of a 3D printing pass works on besides the
+// files: the pile's working arrays (its moments change sign in place), its
+// transformation to global axes (C), its printed results, and, for a pile
+// printed beside others, the text it adds to the results files, made here
+// and written later with its envelopes (APPLY_PILE_3D); null: at once.
+struct PILE_PRINT {
+  PILE_WORK& work;
+  const MAT6& C;
+  PILE_PRINTED& printed;
+  PILE_RESULTS_TEXT* deferred = nullptr;
+};
+
 // Pile g, local head displacement w (axial, lateral y, lateral z, twist,
 // rotations about y and z) and local head forces (P, V_y, V_z, T,
 // -M_z0, M_y0), from the working arrays of STORE::an.work. Negates the
 // moments of both planes in place (the recorded moment is EI*y'').
 void RECORD_PILE_3D(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_force);
+
+// The printing pass of pile g on the working arrays and transformation of p
+// (a pile context's), for piles printed side by side: writes its tables to
+// the files of the run (a thread's message sink stands for them) and leaves
+// in p its printed results and, in p.deferred, its text of the results
+// files. Reads the run and writes only p, the working arrays and the files.
+void RECORD_PILE_3D_APART(RUN_OUTPUT& run, PILE_PRINT& p, int g, const VEC6& w, const VEC6& head_force);
+// What that printing left, applied in pile order: the head and table
+// envelopes of pile g (of the given nodes and spacing), its text in the
+// results files, and its results as the last printed.
+void APPLY_PILE_3D(RUN_OUTPUT& run, int g, const PILE_PRINTED& pp, const PILE_RESULTS_TEXT& text, int nodes, double h);
 
 // The tables along pile g from RUN_OUTPUT::printed.RESULTS_TABLE, filled by the
 // recording of the pile (3D) or of the row (2D): the results table file
@@ -25,6 +48,8 @@ void RECORD_PILE_3D(RUN_OUTPUT& run, int g, const VEC6& w, const VEC6& head_forc
 // solution, the column extremes to the extreme-values scratch file, and the
 // envelope of the table.
 void WRITE_PILE_TABLES(RUN_OUTPUT& run, int g, bool three_d);
+// The same from the working arrays and printed results of p.
+void WRITE_PILE_TABLES(RUN_OUTPUT& run, PILE_PRINT& p, int g, bool three_d);
 
 // The columns of the results table shown for the current analysis: the
 // input selection (report == true) or all columns (the results table file),

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "base/kinematics.h"
@@ -60,12 +61,32 @@ struct ENVELOPES {
   std::vector<PILE_TABLE_ENVELOPE> TABLE;
 };
 
-struct PRINTED_RESULTS {
-  // Pile results of the last printing pass: column k (1..25), entry NODE(m).
+// The printed results of one pile: its table along the pile, column k
+// (1..25) at entry NODE(m), and its head values.
+struct PILE_PRINTED {
   std::array<NODE_VALUES, RESULT_COLUMNS + 1> RESULTS_TABLE{};
   VEC6 HEAD_LOCAL_DISP{}, HEAD_LOCAL_FORCE{}, HEAD_GLOBAL_DISP{}, HEAD_GLOBAL_FORCE{};
   double HEAD_STRESS = 0.0;
+};
 
+// The text one pile adds to the results files (output/json_results.h): its
+// object in the JSON file, its row of the head table and its rows of the
+// profile table, made apart from the files so that piles printed side by
+// side are written in pile order. A non-finite value met while making it is
+// noted here first.
+struct PILE_RESULTS_TEXT {
+  bool skip = true;          // the pile belongs to no open analysis of the file
+  std::string json;          // the members of its object, without the braces' lead-in
+  std::string csv_head;      // its row of the head table (empty: no table open)
+  bool has_profile = false;  // the table along the pile is printed
+  std::string csv_profile;   // its rows of the profile table
+  bool nonfinite = false;
+  std::string nonfinite_key;
+};
+
+struct PRINTED_RESULTS : PILE_PRINTED {
+  // The results of the pile printed last (PILE_PRINTED), the headings and
+  // the envelopes.
   RESULT_HEADINGS headings;
   ENVELOPES env;
 };

@@ -3,17 +3,47 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/format.h"
 #include "base/report.h"
 #include "base/writers.h"
+#include "group/pile_context.h"
 #include "group/pile_head.h"
 #include "output/json_results.h"
+#include "output/pile_results.h"
 #include "output/run_output.h"
 
 namespace kestra {
 
 namespace {
+
+// The printing pass of a 3D cap at U with the piles solved and printed side
+// by side on the threads of the run, written in pile order: the same files
+// as the piles one after the other.
+int printing_pass_side_by_side(RUN_OUTPUT& run, const VEC6& U) {
+  struct RECORD {
+    PILE_PRINTED printed;
+    PILE_RESULTS_TEXT text;
+    int nodes = 0;
+    double h = 0.0;
+  };
+  std::vector<RECORD> records(static_cast<std::size_t>(PRINT_PASS_BLOCK));
+  PILE_PRINT_RECORDER rec;
+  rec.block = PRINT_PASS_BLOCK;
+  rec.record = [&](int slot, int i, PILE_WORK& w, const PILE_TRANSFORMS& t, const VEC6& local, const VEC6& force) {
+    RECORD& r = records[static_cast<std::size_t>(slot)];
+    PILE_PRINT p{w, t.C, r.printed, &r.text};
+    RECORD_PILE_3D_APART(run, p, i, local, force);
+    r.nodes = w.N;
+    r.h = w.h;
+  };
+  rec.apply = [&](int slot, int i) {
+    const RECORD& r = records[static_cast<std::size_t>(slot)];
+    APPLY_PILE_3D(run, i, r.printed, r.text, r.nodes, r.h);
+  };
+  return PRINT_PASS_PILES(run, U, rec);
+}
 
 void values(FILE* f, int lead, int w, int d, const double* v, int n) {
   WRITE_BLANKS(f, lead);
@@ -210,8 +240,12 @@ int RESULTS_REPORT(RUN_OUTPUT& run) {
   int st = ST_OK;
   if (three_d) {
     const VEC6 U = an.U;
-    VEC6 R;
-    st = CAP_RESISTANCE(run, U, R);
+    if (run.pile_threads > 1) {
+      st = printing_pass_side_by_side(run, U);
+    } else {
+      VEC6 R;
+      st = CAP_RESISTANCE(run, U, R);
+    }
     an.U = U;
   }
   // >>> 2D: the 2D cap solution runs its row loop (CAP_RESISTANCE_2D) at U

@@ -30,9 +30,13 @@ void WRITE_TABLE_L_RESULTS_FILE(RUN_OUTPUT& run, const VEC6& Q, const VEC6& U);
 void ENVELOPE_RESET(RUN_OUTPUT& run);
 void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run);
 void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force);
+// The same with the local head values of pp in place of the last printed.
+void ENVELOPE_HEAD_UPDATE(RUN_OUTPUT& run, int g, const VEC6& disp, const VEC6& force, const PILE_PRINTED& pp);
 // Envelope of the table along pile g (RUN_OUTPUT::printed.RESULTS_TABLE of its
 // printing pass).
 void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g);
+// The same from the table of pp along a pile of the given nodes and spacing.
+void ENVELOPE_TABLE_UPDATE(RUN_OUTPUT& run, int g, const PILE_PRINTED& pp, int nodes, double h);
 
 // The per-pile summary tables of the summary file after a printing pass,
 // with the column selection of the analysis (output/summary_tables.cpp).

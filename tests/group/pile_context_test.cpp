@@ -270,15 +270,18 @@ TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
 }
 
 // With the consistent tangent (whose stiffness phase takes the tangents the
-// resistance phase left), the pier and the deck of 40 piles give the same
-// bytes in every file on one and two threads.
+// resistance phase left), the pier, the deck of 40 piles and one of 72 (whose
+// printing pass runs in more than one block of piles printed side by side)
+// give the same bytes in every file on one and two threads.
 TEST(PileThreads, ConsistentTangentSameFilesForOneAndTwoThreads) {
   const ENV_SCOPE tangent("KESTRA_TANGENT", "consistent");
   struct DECK {
     std::string name, text;
   };
   const DECK decks[] = {{"pier3d", kestra_test::read_file(kestra_test::source_path("examples/pier3d.dat"))},
-                        {"many_piles", many_pile_deck(5, 8)}};
+                        {"many_piles", many_pile_deck(5, 8)},
+                        {"more_piles_than_a_block", many_pile_deck(9, 8)}};
+  static_assert(9 * 8 > PRINT_PASS_BLOCK, "the printing pass of the last deck spans two blocks");
   for (const DECK& d : decks) {
     SCOPED_TRACE(d.name);
     const DECK_RUN one = run_deck("pile_threads_consistent_" + d.name + "_1", d.text, "1");
@@ -287,7 +290,7 @@ TEST(PileThreads, ConsistentTangentSameFilesForOneAndTwoThreads) {
     const DECK_RUN two = run_deck("pile_threads_consistent_" + d.name + "_2", d.text, "2");
     EXPECT_EQ(two.status, 0);
     expect_same_files(one.dir, two.dir);
-    if (d.name == "many_piles") {
+    if (d.name != "pier3d") {
       EXPECT_GT(PILE_POOL_COUNTS_OF(*two.run).side_by_side, 0);
     }
   }
