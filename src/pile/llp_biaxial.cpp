@@ -137,10 +137,8 @@ int LLP_BIAXIAL(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta_y, d
       llp::PREPARE_ROWS(py, N, h);
       llp::PREPARE_ROWS(pz, N, h);
     }
-    llp::ELIMINATE_PREPARED(py, w.ESOIL, N, h);
-    llp::ELIMINATE_PREPARED(pz, w.ESOIL, N, h);
-    llp::SOLVE_BACK(py, w.Y, N, h);
-    llp::SOLVE_BACK(pz, w.Z, N, h);
+    llp::ELIMINATE_PREPARED_PAIR(py, pz, w.ESOIL, N, h);
+    llp::SOLVE_BACK_PAIR(py, w.Y, pz, w.Z, N, h);
     if (nlei) {
       if (EI_UPDATE_Y(run, w, P) != ST_OK) return llp::NLEI_FAILURE(run, g);
       const int hinge_y = w.PLASTIC_HINGE;

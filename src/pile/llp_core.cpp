@@ -55,35 +55,49 @@ void PREPARE_ROWS(LLP_PLANE& p, int N, double h) {
   }
 }
 
-void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
-  const double h2 = h * h, h4 = h2 * h2;
-  const NODE_VALUES& R = p.EI;
-  for (int m = 1; m <= N + 1; ++m) {
-    const int e = NODE(m);
-    const double a = R[e - 1];
+namespace {
+
+// The forward elimination of one plane, row by row: the recursion's values
+// of the two rows above are carried from row to row instead of read back
+// from the arrays, with the same operations in the same order.
+struct ELIMINATION {
+  LLP_PLANE& p;
+  double b2, b1, d2, d1, c2, c1;  // REC_B, REC_D, REC_C of rows e-2 and e-1
+  explicit ELIMINATION(LLP_PLANE& plane)
+      : p(plane),
+        b2(plane.REC_B[NODE(1) - 2]),
+        b1(plane.REC_B[NODE(1) - 1]),
+        d2(plane.REC_D[NODE(1) - 2]),
+        d1(plane.REC_D[NODE(1) - 1]),
+        c2(plane.REC_C[NODE(1) - 2]),
+        c1(plane.REC_C[NODE(1) - 1]) {}
+  void row(int e, double soil) {
+    const double a = p.EI[e - 1];
     const double b = p.ROW_B[e];
-    const double c = p.ROW_C[e] + esoil[e] * h4;
+    const double c = p.ROW_C[e] + soil;
     const double d = p.ROW_D[e];
     const double f = p.ROW_F[e];
-    const double M = b + a * p.REC_B[e - 2];
-    const double den = c + a * p.REC_D[e - 2] + M * p.REC_B[e - 1];
+    const double M = b + a * b2;
+    const double den = c + a * d2 + M * b1;
     const double t = den == 0.0 ? 0.0 : -1.0 / den;
-    p.REC_D[e] = t * R[e + 1];
-    p.REC_B[e] = t * (d + M * p.REC_D[e - 1]);
-    p.REC_C[e] = t * (M * p.REC_C[e - 1] + a * p.REC_C[e - 2] - f);
+    const double D = t * p.EI[e + 1];
+    const double B = t * (d + M * d1);
+    const double C = t * (M * c1 + a * c2 - f);
+    p.REC_D[e] = D;
+    p.REC_B[e] = B;
+    p.REC_C[e] = C;
+    b2 = b1;
+    b1 = B;
+    d2 = d1;
+    d1 = D;
+    c2 = c1;
+    c1 = C;
   }
-}
+};
 
-void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
-  PREPARE_ROWS(p, N, h);
-  ELIMINATE_PREPARED(p, esoil, N, h);
-}
-
-void SOLVE_BACK(LLP_PLANE& p, NODE_VALUES& y, int N, double h) {
-  for (int m = 0; m <= N; ++m) p.YPREV[NODE(m)] = y[NODE(m)];
-
-  // Tip: zero moment y(N-1) - 2y(N) + y(N+1) = 0 and zero shear
-  // y(N+2) - 2y(N+1) + 2y(N-1) - y(N-2) + (Q h^2/R)(y(N+1) - y(N-1)) = 0.
+// The tip closure of one plane (see SOLVE_BACK): y(N+1), y(N+2) and the
+// zeros below.
+void close_tip(const LLP_PLANE& p, NODE_VALUES& y, int N, double h) {
   const int n = NODE(N);
   const NODE_VALUES &B = p.REC_B, &C = p.REC_C, &D = p.REC_D;
   const double R = p.EI[n];
@@ -104,7 +118,71 @@ void SOLVE_BACK(LLP_PLANE& p, NODE_VALUES& y, int N, double h) {
       y[n + 2] = (S * Z - W * T) / det;
     }
   }
-  for (int e = n; e >= 1; --e) y[e] = B[e] * y[e + 1] + C[e] + D[e] * y[e + 2];
+}
+
+}  // namespace
+
+void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
+  const double h2 = h * h, h4 = h2 * h2;
+  ELIMINATION x(p);
+  for (int m = 1; m <= N + 1; ++m) {
+    const int e = NODE(m);
+    x.row(e, esoil[e] * h4);
+  }
+}
+
+void ELIMINATE_PREPARED_PAIR(LLP_PLANE& py, LLP_PLANE& pz, const NODE_VALUES& esoil, int N, double h) {
+  const double h2 = h * h, h4 = h2 * h2;
+  ELIMINATION y(py), z(pz);
+  for (int m = 1; m <= N + 1; ++m) {
+    const int e = NODE(m);
+    const double soil = esoil[e] * h4;
+    y.row(e, soil);
+    z.row(e, soil);
+  }
+}
+
+void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
+  PREPARE_ROWS(p, N, h);
+  ELIMINATE_PREPARED(p, esoil, N, h);
+}
+
+void SOLVE_BACK(LLP_PLANE& p, NODE_VALUES& y, int N, double h) {
+  for (int m = 0; m <= N; ++m) p.YPREV[NODE(m)] = y[NODE(m)];
+
+  // Tip: zero moment y(N-1) - 2y(N) + y(N+1) = 0 and zero shear
+  // y(N+2) - 2y(N+1) + 2y(N-1) - y(N-2) + (Q h^2/R)(y(N+1) - y(N-1)) = 0.
+  close_tip(p, y, N, h);
+  const NODE_VALUES &B = p.REC_B, &C = p.REC_C, &D = p.REC_D;
+  double y1 = y[NODE(N) + 1], y2 = y[NODE(N) + 2];
+  for (int e = NODE(N); e >= 1; --e) {
+    const double v = B[e] * y1 + C[e] + D[e] * y2;
+    y[e] = v;
+    y2 = y1;
+    y1 = v;
+  }
+}
+
+void SOLVE_BACK_PAIR(LLP_PLANE& py, NODE_VALUES& y, LLP_PLANE& pz, NODE_VALUES& z, int N, double h) {
+  for (int m = 0; m <= N; ++m) {
+    py.YPREV[NODE(m)] = y[NODE(m)];
+    pz.YPREV[NODE(m)] = z[NODE(m)];
+  }
+  close_tip(py, y, N, h);
+  close_tip(pz, z, N, h);
+  const NODE_VALUES &By = py.REC_B, &Cy = py.REC_C, &Dy = py.REC_D;
+  const NODE_VALUES &Bz = pz.REC_B, &Cz = pz.REC_C, &Dz = pz.REC_D;
+  double y1 = y[NODE(N) + 1], y2 = y[NODE(N) + 2], z1 = z[NODE(N) + 1], z2 = z[NODE(N) + 2];
+  for (int e = NODE(N); e >= 1; --e) {
+    const double vy = By[e] * y1 + Cy[e] + Dy[e] * y2;
+    const double vz = Bz[e] * z1 + Cz[e] + Dz[e] * z2;
+    y[e] = vy;
+    z[e] = vz;
+    y2 = y1;
+    y1 = vy;
+    z2 = z1;
+    z1 = vz;
+  }
 }
 
 bool CLOSED(const LLP_PLANE& p, const NODE_VALUES& y, int N, double tol) {

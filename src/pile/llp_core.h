@@ -36,11 +36,16 @@ void HEAD_ROWS(LLP_PLANE& p, int connection, double yt, double theta, double K, 
 void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
 void PREPARE_ROWS(LLP_PLANE& p, int N, double h);
 void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
+// ELIMINATE_PREPARED of the two planes of a pile on the same moduli, side by
+// side in one pass over the rows (the same numbers as one after the other).
+void ELIMINATE_PREPARED_PAIR(LLP_PLANE& py, LLP_PLANE& pz, const NODE_VALUES& esoil, int N, double h);
 
 // Copies the deflections of nodes 0..N into YPREV, closes the tip (zero
 // moment and shear give y(N+1), y(N+2); a zero determinant leaves them 0)
 // and substitutes back to node -3.
 void SOLVE_BACK(LLP_PLANE& p, NODE_VALUES& y, int N, double h);
+// SOLVE_BACK of the two planes side by side (the same numbers).
+void SOLVE_BACK_PAIR(LLP_PLANE& py, NODE_VALUES& y, LLP_PLANE& pz, NODE_VALUES& z, int N, double h);
 
 // |YPREV - y| < tol at every node 0..N.
 bool CLOSED(const LLP_PLANE& p, const NODE_VALUES& y, int N, double tol);
