@@ -426,6 +426,9 @@ TEST(PileThreads, CapResistanceAndStiffnessOnTwoThreadsMatchOneThread) {
     r->store.an.PASS_FLAG = 0;
     r->store.an.WARN_RECORDING = 1;
     r->store.an.N_FAIL_BEARING = 0;
+    // As an analysis starts: with the consistent tangent no pile keeps the
+    // state the loading run left (the one-thread pool is a new one).
+    PILES_FORGET_STATES(*r);
   }
   const VEC6 U{0.0, 0.002, 0.01, 0.004, 1e-4, -3e-4, 2e-4};
   for (int pass = 0; pass < 3; ++pass) {
@@ -450,7 +453,10 @@ TEST(PileThreads, CapResistanceAndStiffnessOnTwoThreadsMatchOneThread) {
   }
   const PILE_POOL_COUNTS c = PILE_POOL_COUNTS_OF(two);
   EXPECT_EQ(c.threads, 2);
-  EXPECT_GE(c.side_by_side, 4);
+  // Every phase but the first runs side by side; with the consistent tangent
+  // (KESTRA_TANGENT) a stiffness phase at the displacement of the resistance
+  // phase before it takes that phase's tangents and runs no pile.
+  EXPECT_GE(c.side_by_side, two.pile_tangent == TANGENT_CONSISTENT ? 3 : 4);
   EXPECT_GT(c.reruns, 0);
 }
 
