@@ -2,9 +2,12 @@
 #include "output/json_results.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -33,6 +36,16 @@ void note_nonfinite(NOTE& r, std::string_view key) {
 
 // Shortest text that reads back to the same double; 'null' (and a noted
 // error) for a non-finite value.
+// The text of a finite v into [first, last): plain decimals for the usual
+// magnitudes, an exponent for the others; either way the shortest digits
+// that read back to v. Returns the end, or null when it does not fit.
+char* shortest(char* first, char* last, double v) {
+  const double a = std::fabs(v);
+  const auto fmt = a == 0.0 || (a >= 1.0E-4 && a < 1.0E15) ? std::chars_format::fixed : std::chars_format::scientific;
+  const auto res = std::to_chars(first, last, v, fmt);
+  return res.ec == std::errc{} ? res.ptr : nullptr;
+}
+
 template <class NOTE>
 void number(std::string& o, NOTE& r, std::string_view key, double v) {
   if (!std::isfinite(v)) {
@@ -40,13 +53,9 @@ void number(std::string& o, NOTE& r, std::string_view key, double v) {
     o += "null";
     return;
   }
-  // Plain decimals for the usual magnitudes, an exponent for the others;
-  // either way the shortest digits that read back to v.
   char buf[400];
-  const double a = std::fabs(v);
-  const auto fmt = a == 0.0 || (a >= 1.0E-4 && a < 1.0E15) ? std::chars_format::fixed : std::chars_format::scientific;
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, fmt);
-  o.append(buf, res.ptr);
+  const char* end = shortest(buf, buf + sizeof buf, v);
+  o.append(buf, static_cast<std::size_t>((end ? end : buf) - buf));
 }
 
 bool valid_utf8(std::string_view s) {
@@ -519,10 +528,30 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
     csv_number(c, out, pp.HEAD_STRESS);
     c += '\n';
   }
-  // The profile, when the table along the pile is printed.
+  // The profile, when the table along the pile is printed. Each value is
+  // written once, for its JSON array and for its CSV row (column 0 the
+  // depth).
   if (an.cur.PRINT_OPTION >= 2) {
     out.has_profile = true;
-    const int N = pw.N;
+    const int N = std::clamp(pw.N, 0, MAX_INCREMENTS);
+    struct CELL {
+      char text[40];  // the longest shortest text of a double has 24 characters
+      unsigned char size;
+    };
+    std::array<std::array<CELL, MAX_NODES>, PROFILE_COUNT + 1> cells;
+    bool shown[PROFILE_COUNT + 1] = {true};
+    for (int k = 0; k < PROFILE_COUNT; ++k) shown[k + 1] = profile_shown(run, k);
+    auto cell = [&](CELL& c, std::string_view name, double v) {
+      const char* end = nullptr;
+      if (std::isfinite(v)) {
+        end = shortest(c.text, c.text + sizeof c.text, v);
+      } else {
+        note_nonfinite(out, name);
+        std::memcpy(c.text, "null", 4);
+        end = c.text + 4;
+      }
+      c.size = static_cast<unsigned char>(end ? end - c.text : 0);
+    };
     o += ",\n";
     key(o, "profile");
     o += '{';
@@ -530,28 +559,35 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
     o += '[';
     for (int m = 0; m <= N; ++m) {
       if (m) o += ',';
-      number(o, out, "depth", m * pw.h);
+      CELL& c = cells[0][static_cast<std::size_t>(m)];
+      cell(c, "depth", m * pw.h);
+      o.append(c.text, c.size);
     }
     o += ']';
     for (int k = 0; k < PROFILE_COUNT; ++k) {
-      if (!profile_shown(run, k)) continue;
+      if (!shown[k + 1]) continue;
       o += ",\n";
       key(o, PROFILE[k].name);
       o += '[';
       for (int m = 0; m <= N; ++m) {
         if (m) o += ',';
-        number(o, out, PROFILE[k].name, profile_value(pp, pw, k, NODE(m)));
+        CELL& c = cells[static_cast<std::size_t>(k) + 1][static_cast<std::size_t>(m)];
+        cell(c, PROFILE[k].name, profile_value(pp, pw, k, NODE(m)));
+        o.append(c.text, c.size);
       }
       o += ']';
     }
     o += '}';
-    // CSV profile rows.
+    // CSV profile rows, from the same texts.
     std::string& c = out.csv_profile;
     for (int m = 0; m <= N; ++m) {
       c += std::to_string(g);
-      csv_number(c, out, m * pw.h);
-      for (int k = 0; k < PROFILE_COUNT; ++k)
-        if (profile_shown(run, k)) csv_number(c, out, profile_value(pp, pw, k, NODE(m)));
+      for (int k = 0; k <= PROFILE_COUNT; ++k) {
+        if (!shown[k]) continue;
+        const CELL& x = cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)];
+        c += ',';
+        c.append(x.text, x.size);
+      }
       c += '\n';
     }
   }
