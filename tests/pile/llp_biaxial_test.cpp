@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <utility>
 
 #include "llp_fixture.h"
 #include "pile/llp_core.h"
@@ -312,5 +315,111 @@ TEST(LlpBiaxial, MovingSoilIsReadAsARelativeVector) {
   for (int i = 0; i <= 100; i += 5) {
     EXPECT_NEAR(minus.w->Y[NODE(i)], -plus.w->Y[NODE(i)], 1e-7 * s0) << i;
     EXPECT_NEAR(minus.w->Z[NODE(i)], plus.w->Z[NODE(i)], 1e-7 * s0) << i;
+  }
+}
+
+namespace {
+
+// The recursion of the forward elimination and the back substitution as
+// written first, on the arrays alone: the reference the planes side by side
+// must match to the bit.
+void eliminate_on_arrays(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {
+  const double h2 = h * h, h4 = h2 * h2;
+  const NODE_VALUES& R = p.EI;
+  for (int m = 1; m <= N + 1; ++m) {
+    const int e = NODE(m);
+    const double a = R[e - 1];
+    const double b = p.ROW_B[e];
+    const double c = p.ROW_C[e] + esoil[e] * h4;
+    const double d = p.ROW_D[e];
+    const double f = p.ROW_F[e];
+    const double M = b + a * p.REC_B[e - 2];
+    const double den = c + a * p.REC_D[e - 2] + M * p.REC_B[e - 1];
+    const double t = den == 0.0 ? 0.0 : -1.0 / den;
+    p.REC_D[e] = t * R[e + 1];
+    p.REC_B[e] = t * (d + M * p.REC_D[e - 1]);
+    p.REC_C[e] = t * (M * p.REC_C[e - 1] + a * p.REC_C[e - 2] - f);
+  }
+}
+
+void substitute_on_arrays(const LLP_PLANE& p, NODE_VALUES& y, int N) {
+  const int n = NODE(N);
+  for (int e = n; e >= 1; --e) y[e] = p.REC_B[e] * y[e + 1] + p.REC_C[e] + p.REC_D[e] * y[e + 2];
+}
+
+// A plane of random rigidities, axial forces and loads with the head rows of
+// a connection; no rigidity and no axial force from node zero_from on when
+// it is positive (rows without a denominator there).
+LLP_PLANE random_plane(std::mt19937_64& rng, int N, double h, int connection, int zero_from) {
+  std::uniform_real_distribution<double> u(0.5, 2.0), s(-1.0, 1.0);
+  LLP_PLANE p;
+  for (int m = -2; m <= N + 2; ++m) {
+    const int e = NODE(m);
+    const bool none = zero_from > 0 && m >= zero_from;
+    p.EI[e] = none ? 0.0 : 2.8e7 * u(rng);
+    p.PX[e] = none ? 0.0 : 500.0 * s(rng);
+    p.WLOAD[e] = 10.0 * s(rng);
+  }
+  llp::HEAD_ROWS(p, connection, 0.01 * s(rng), 0.002 * s(rng), 1.0e6 * u(rng), h, -1.0);
+  llp::PREPARE_ROWS(p, N, h);
+  return p;
+}
+
+bool same_bits(const NODE_VALUES& a, const NODE_VALUES& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+
+}  // namespace
+
+// The two planes eliminated and substituted side by side give, plane by
+// plane, the bits of the recursion on the arrays alone, and so does one
+// plane at a time: every connection of the head, short and long piles, soil
+// that is zero above the ground, and rows whose denominator vanishes.
+TEST(LlpBiaxial, PlanesSideBySideGiveTheBitsOfTheRecursionOnTheArrays) {
+  struct CASE {
+    int N, connection_y, connection_z, zero_from;
+  };
+  const CASE cases[] = {{4, llp::FIX, llp::PIN, 0}, {20, llp::RES, llp::FIX, 0}, {MAX_INCREMENTS, llp::PIN, llp::RES, 0}, {30, llp::FIX, llp::FIX, 12}};
+  std::mt19937_64 rng(20261213);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.N);
+    const double h = 0.35;
+    const LLP_PLANE py = random_plane(rng, c.N, h, c.connection_y, c.zero_from);
+    const LLP_PLANE pz = random_plane(rng, c.N, h, c.connection_z, c.zero_from);
+    NODE_VALUES esoil{};
+    std::uniform_real_distribution<double> k(0.0, 5.0e4);
+    for (int m = 3; m <= c.N + 1; ++m) esoil[NODE(m)] = c.zero_from > 0 && m >= c.zero_from ? 0.0 : k(rng);
+
+    // Reference: each plane on the arrays; the tip rows come from SOLVE_BACK
+    // of that reference, whose loop is then checked against the arrays too.
+    LLP_PLANE ry = py, rz = pz;
+    eliminate_on_arrays(ry, esoil, c.N, h);
+    eliminate_on_arrays(rz, esoil, c.N, h);
+    // One plane at a time and both side by side.
+    LLP_PLANE oy = py, oz = pz, sy = py, sz = pz;
+    llp::ELIMINATE_PREPARED(oy, esoil, c.N, h);
+    llp::ELIMINATE_PREPARED(oz, esoil, c.N, h);
+    llp::ELIMINATE_PREPARED_PAIR(sy, sz, esoil, c.N, h);
+    for (const auto& [a, b] : {std::pair{&ry, &oy}, std::pair{&rz, &oz}, std::pair{&ry, &sy}, std::pair{&rz, &sz}}) {
+      EXPECT_TRUE(same_bits(a->REC_B, b->REC_B));
+      EXPECT_TRUE(same_bits(a->REC_C, b->REC_C));
+      EXPECT_TRUE(same_bits(a->REC_D, b->REC_D));
+    }
+
+    NODE_VALUES y1{}, z1{}, y2{}, z2{};
+    for (int m = 0; m <= c.N; ++m) y1[NODE(m)] = z1[NODE(m)] = y2[NODE(m)] = z2[NODE(m)] = 1.0e-3 * m;
+    llp::SOLVE_BACK(oy, y1, c.N, h);
+    llp::SOLVE_BACK(oz, z1, c.N, h);
+    llp::SOLVE_BACK_PAIR(sy, y2, sz, z2, c.N, h);
+    EXPECT_TRUE(same_bits(y1, y2));
+    EXPECT_TRUE(same_bits(z1, z2));
+    EXPECT_TRUE(same_bits(oy.YPREV, sy.YPREV));
+    EXPECT_TRUE(same_bits(oz.YPREV, sz.YPREV));
+    NODE_VALUES y3 = y1, z3 = z1;
+    substitute_on_arrays(oy, y3, c.N);
+    substitute_on_arrays(oz, z3, c.N);
+    EXPECT_TRUE(same_bits(y1, y3));
+    EXPECT_TRUE(same_bits(z1, z3));
+    bool moved = false;
+    for (int m = 1; m <= c.N; ++m) moved = moved || y1[NODE(m)] != 1.0e-3 * m;
+    EXPECT_TRUE(moved);
   }
 }
