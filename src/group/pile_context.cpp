@@ -609,22 +609,29 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   return last;
 }
 
+// What pile i's solutions left besides its messages, applied to the store:
+// its equivalent depths and failure records, and its no-closure flag when
+// it counts (not for the rows of a 2D cap).
+void apply_records(STORE& s, const PILE_SLOT& sl, int i, bool no_closure_counts) {
+  ANALYSIS& an = s.an;
+  s.py.HEQ[i] = sl.heq;
+  an.N_FAIL_BEARING += sl.n_bearing;
+  an.N_FAIL_PULLOUT += sl.n_pullout;
+  an.N_FAIL_TORSION += sl.n_torsion;
+  if (no_closure_counts && sl.no_closure != 0 && an.NO_CLOSURE_SEEN == 0) an.NO_CLOSURE_SEEN = sl.no_closure;
+}
+
 // Applies the phase's piles 1..last in order: messages and statuses to the
 // run, equivalent depths, failure records and the carried values to the
 // store; the last pile's working arrays and transformations to STORE::an.
 int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
   STORE& s = run.store;
-  ANALYSIS& an = s.an;
   int copied = ST_OK;
   for (int i = 1; i <= last; ++i) {
     PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
     const int st = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sink, sl.seg);
     if (copied == ST_OK) copied = st;
-    s.py.HEQ[i] = sl.heq;
-    an.N_FAIL_BEARING += sl.n_bearing;
-    an.N_FAIL_PULLOUT += sl.n_pullout;
-    an.N_FAIL_TORSION += sl.n_torsion;
-    if (sl.no_closure != 0 && an.NO_CLOSURE_SEEN == 0 && pool.kind != PHASE_ROWS_2D) an.NO_CLOSURE_SEEN = sl.no_closure;
+    apply_records(s, sl, i, pool.kind != PHASE_ROWS_2D);
     pool.known_exit[static_cast<std::size_t>(i)] = sl.exit;
     pool.known_exit_pi[static_cast<std::size_t>(i)] = sl.exit_pi;
     pool.has_exit[static_cast<std::size_t>(i)] = 1;
@@ -691,7 +698,6 @@ bool same_print_seed(const PILE_SLOT& sl, const PY_CARRY& carry, double pi) {
 int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER& rec) {
   const VEC6 U = U_in;
   STORE& s = run.store;
-  ANALYSIS& an = s.an;
   const int n = s.piles.NPILES;
   if (n < 1) return ST_OK;
   PILE_POOL& pool = PILE_POOL_OF(run);
@@ -750,11 +756,7 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
         ++pool.reruns;
       }
       const int copied = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sink, sl.seg);
-      s.py.HEQ[i] = sl.heq;
-      an.N_FAIL_BEARING += sl.n_bearing;
-      an.N_FAIL_PULLOUT += sl.n_pullout;
-      an.N_FAIL_TORSION += sl.n_torsion;
-      if (sl.no_closure != 0 && an.NO_CLOSURE_SEEN == 0) an.NO_CLOSURE_SEEN = sl.no_closure;
+      apply_records(s, sl, i, true);
       carry = sl.exit;
       pi = sl.exit_pi;
       PILE_TRANSFORM(run, i);
