@@ -63,11 +63,12 @@ constexpr const char* USAGE =
     "KESTRA_THREADS environment variable, else one per processor core); the files\n"
     "of the run are the same for any N. N is a whole number from 1 to 256.\n"
     "--tangent KIND chooses how the 3D cap iteration takes each pile's head\n"
-    "stiffness: \"differences\" (the default, twelve extra pile solutions per pile\n"
-    "and iteration) or \"consistent\" (the pile's linearised system at its solved\n"
-    "state, one extra solution); the default comes from the KESTRA_TANGENT\n"
-    "environment variable. Both converge to the same answers within the run's\n"
-    "tolerances; the iteration counts and the last digits differ.\n"
+    "stiffness: \"consistent\" (the default: the pile's linearised system at its\n"
+    "solved state, no extra pile solution) or \"differences\" (twelve extra pile\n"
+    "solutions per pile and iteration; the default of earlier versions, whose files\n"
+    "it gives again); without it, the KESTRA_TANGENT environment variable decides.\n"
+    "Both converge to the same answers within the run's tolerances; the iteration\n"
+    "counts and the last digits differ.\n"
     "kestra check exits with 0 when the deck is sound, or with the status code of its\n"
     "first fault (the message names the section, record and field).\n";
 

@@ -339,7 +339,8 @@ int RUN_IKESTRA(RUN& run, int analysis_option, const std::tm* clock) {
   // The caller's choice of how the piles of the consistent tangent start
   // (a check of the warm start against cold ones) outlives the reset.
   const bool warm_start = run.pile_warm_start;
-  RUN_RESET(run);
+  if (run.used) RUN_RESET(run);
+  run.used = true;
   run.pile_warm_start = warm_start;
   // The file-name list.
   std::string why;

@@ -135,8 +135,8 @@ bool PARSE_PILE_THREADS(const char* text, int& threads, std::string& why);
 int SET_PILE_THREADS(RUN_GROUP& run);
 
 // How the pile head stiffness of the cap tangent is taken: KESTRA_TANGENT
-// "differences" (the default: central differences of the pile solutions)
-// or "consistent" (each pile's linearised system at its solved state).
+// "consistent" (the default: each pile's linearised system at its solved
+// state) or "differences" (central differences of the pile solutions).
 enum PILE_TANGENT_KIND : int { TANGENT_DIFFERENCES = 0, TANGENT_CONSISTENT = 1 };
 // Parses a KESTRA_TANGENT value (null or empty: the default). Returns false
 // with the reason for any other word.

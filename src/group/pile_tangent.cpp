@@ -15,10 +15,10 @@ namespace kestra {
 void LLP_TANGENT_WORK_DELETE::operator()(LLP_TANGENT_WORK* p) const { delete p; }
 
 bool PARSE_PILE_TANGENT(const char* text, int& kind, std::string& why) {
-  kind = TANGENT_DIFFERENCES;
-  if (text == nullptr || *text == '\0' || std::strcmp(text, "differences") == 0) return true;
-  if (std::strcmp(text, "consistent") == 0) {
-    kind = TANGENT_CONSISTENT;
+  kind = TANGENT_CONSISTENT;
+  if (text == nullptr || *text == '\0' || std::strcmp(text, "consistent") == 0) return true;
+  if (std::strcmp(text, "differences") == 0) {
+    kind = TANGENT_DIFFERENCES;
     return true;
   }
   why = "the tangent must be \"differences\" or \"consistent\", not \"" + std::string(text) + "\"";
@@ -27,7 +27,7 @@ bool PARSE_PILE_TANGENT(const char* text, int& kind, std::string& why) {
 
 int SET_PILE_TANGENT(RUN_GROUP& run) {
   std::string why;
-  int kind = TANGENT_DIFFERENCES;
+  int kind = TANGENT_CONSISTENT;
   if (!PARSE_PILE_TANGENT(std::getenv("KESTRA_TANGENT"), kind, why))
     return FATAL(run, ST_BAD_OPTION, "KESTRA_TANGENT: " + why);
   run.pile_tangent = kind;

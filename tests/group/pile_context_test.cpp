@@ -608,12 +608,14 @@ TEST(PileContext, FailingPileLeavesTheCapDisplacementAndReturnsItsStatus) {
   EXPECT_EQ(run.reported_status, ST_BAD_PROPERTY);
 }
 
-// With the consistent tangent each pile's solutions start from its own last
-// converged state. The cap reaction after a first iteration elsewhere
-// stays within the pile tolerance of that of piles solved from the subgrade
-// modulus, with fewer walks down the curves, and the same to the bit on one
-// and two threads; forgetting the kept states (as every analysis does
-// first) gives the cold reaction to the bit again.
+// With warm starts each pile's solutions of the consistent tangent start
+// from its own last converged state. The cap reaction after a first
+// iteration elsewhere stays within the pile tolerance of that of piles
+// solved from the subgrade modulus, with fewer walks down the curves, and
+// the same to the bit on one and two threads; forgetting the kept states (as
+// every analysis does first) gives the cold reaction to the bit again.
+// Without warm starts (the default) the reaction at a displacement is the
+// cold one to the bit whatever was solved before.
 TEST(PileWarmStart, KeptStatesFollowEachPileAndAreForgotten) {
   LOADED m1, m2;
   ASSERT_EQ(m1.r.status, 0);
@@ -626,6 +628,7 @@ TEST(PileWarmStart, KeptStatesFollowEachPileAndAreForgotten) {
   const double pi0 = one.store.rw.PI;
   for (RUN* r : {&one, &two}) {
     r->pile_tangent = TANGENT_CONSISTENT;
+    r->pile_warm_start = true;
     r->store.an.PASS_FLAG = 0;
     r->store.an.WARN_RECORDING = 0;
   }
@@ -671,4 +674,13 @@ TEST(PileWarmStart, KeptStatesFollowEachPileAndAreForgotten) {
   PILES_FORGET_STATES(one);
   ASSERT_EQ(PILES_RESISTANCE(one, Ub, again), 0);
   EXPECT_TRUE(same_bits(again, cold));
+
+  for (RUN* r : {&one, &two}) {
+    r->pile_warm_start = false;
+    reset(*r);
+    ASSERT_EQ(PILES_RESISTANCE(*r, Ua, R), 0);
+    reset(*r);
+    ASSERT_EQ(PILES_RESISTANCE(*r, Ub, again), 0);
+    EXPECT_TRUE(same_bits(again, cold)) << r->pile_threads;
+  }
 }

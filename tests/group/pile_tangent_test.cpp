@@ -76,7 +76,7 @@ struct DECK_RUN {
   int status = -1;
 };
 DECK_RUN run_deck(const std::string& name, const std::string& deck, const char* tangent, const char* threads = "1",
-                  bool warm_start = true) {
+                  bool warm_start = false) {
   DECK_RUN r;
   r.run->pile_warm_start = warm_start;
   r.dir = kestra_test::scratch_dir(name);
@@ -164,7 +164,7 @@ TEST(PileTangentOption, WordsAreDifferencesOrConsistent) {
     bool ok;
     int kind;
   };
-  const CASE cases[] = {{nullptr, true, TANGENT_DIFFERENCES}, {"", true, TANGENT_DIFFERENCES},
+  const CASE cases[] = {{nullptr, true, TANGENT_CONSISTENT}, {"", true, TANGENT_CONSISTENT},
                         {"differences", true, TANGENT_DIFFERENCES}, {"consistent", true, TANGENT_CONSISTENT},
                         {"Consistent", false, 0}, {"consistent ", false, 0}, {"exact", false, 0},
                         {"1", false, 0}};
@@ -351,9 +351,9 @@ TEST(PileTangent, WarmStartsReachTheAnswersOfColdStarts) {
   };
   for (const DECK& d : decks) {
     SCOPED_TRACE(d.name);
-    const DECK_RUN cold = run_deck("warm_start_" + d.name + "_cold", d.text, "consistent", "1", false);
-    const DECK_RUN warm = run_deck("warm_start_" + d.name + "_warm", d.text, "consistent", "1");
-    const DECK_RUN warm2 = run_deck("warm_start_" + d.name + "_warm2", d.text, "consistent", "2");
+    const DECK_RUN cold = run_deck("warm_start_" + d.name + "_cold", d.text, "consistent", "1");
+    const DECK_RUN warm = run_deck("warm_start_" + d.name + "_warm", d.text, "consistent", "1", true);
+    const DECK_RUN warm2 = run_deck("warm_start_" + d.name + "_warm2", d.text, "consistent", "2", true);
     ASSERT_EQ(cold.status, 0) << kestra_test::read_file(cold.dir / "r.run");
     ASSERT_EQ(warm.status, 0) << kestra_test::read_file(warm.dir / "r.run");
     ASSERT_EQ(warm2.status, 0) << kestra_test::read_file(warm2.dir / "r.run");
