@@ -109,6 +109,10 @@ inline constexpr int MAX_LOAD_STEPS = 5000;
 // threads' message sinks, while keeping the threads' wait at the end of a
 // block short beside the block's work.
 inline constexpr int PRINT_PASS_BLOCK = 64;
+// The calling thread writes one block to the run files while the threads
+// solve the next; a pass of few piles is cut into four blocks, of at least
+// this many piles (each block ends with a wait for its slowest pile).
+inline constexpr int PRINT_PASS_MIN_BLOCK = 16;
 
 // Files of Names.dat and the longest name kept.
 inline constexpr int NAMES_RECORDS = 25;

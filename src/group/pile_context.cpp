@@ -130,7 +130,7 @@ struct START_SCOPE {
 }  // namespace
 
 int PILE_EVALUATE(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC6& u_in, VEC6& F) {
-  const PILE_SINK_SCOPE scope(ctx.sink);
+  const PILE_SINK_SCOPE scope(ctx.sink());
   const RUNNING_SCOPE running(ctx);
   ctx.converged = false;
   ctx.tangent_formed = false;
@@ -217,7 +217,7 @@ namespace {
 // Row i of a 2D cap iteration at the cap displacement U on ctx: its
 // reaction at the origin in R (zero on a failure). Writes only ctx.
 int ROW_EVALUATE_2D(RUN_GROUP& run, PILE_CONTEXT& ctx, int i, const VEC3& U, VEC3& R) {
-  const PILE_SINK_SCOPE scope(ctx.sink);
+  const PILE_SINK_SCOPE scope(ctx.sink());
   const RUNNING_SCOPE running(ctx);
   R = VEC3{};
   ctx.last_pile = i;
@@ -284,6 +284,7 @@ struct PILE_SLOT {
   bool has_K = false;        // a resistance phase left the pile's consistent tangent in K
   int status = ST_OK;
   int ctx = 0;               // the context that ran it
+  int sink = 0;              // the sink of that context its segment is in
   MESSAGE_SEGMENT seg;
   PY_CARRY seed, exit;
   double seed_pi = 0.0, exit_pi = 0.0;
@@ -341,7 +342,7 @@ struct PILE_POOL {
   VEC6 U{};
   int shared_last = 0;       // piles up to shared_last are taken by whichever thread is free
   const PILE_PRINT_RECORDER* recorder = nullptr;  // a printing pass
-  int block_first = 1;       // its block in progress
+  int print_block = 1;       // its piles per block
   std::atomic<int> next{1};
 
   // Workers.
@@ -394,6 +395,15 @@ PILE_POOL_COUNTS PILE_POOL_COUNTS_OF(const RUN_GROUP& run) {
 
 namespace {
 
+// The half of pile i of a printing pass (0 or 1): blocks alternate between
+// the two sinks of each context and the two halves of the records.
+int print_half(const PILE_POOL& pool, int i) { return ((i - 1) / pool.print_block) % 2; }
+
+// The record of pile i of a printing pass.
+int print_record(const PILE_POOL& pool, int i) {
+  return print_half(pool, i) * pool.print_block + (i - 1) % pool.print_block;
+}
+
 // The solutions of pile i of the phase on context k, seeded with the
 // carried values in the slot.
 void run_pile(PILE_POOL& pool, int k, int i) {
@@ -401,6 +411,8 @@ void run_pile(PILE_POOL& pool, int k, int i) {
   PILE_CONTEXT& ctx = *pool.ctx[static_cast<std::size_t>(k)];
   PILE_SLOT& sl = (pool.kind == PHASE_PRINT ? pool.print_slot : pool.slot)[static_cast<std::size_t>(i)];
   sl.ctx = k;
+  ctx.sink_in_use = pool.kind == PHASE_PRINT ? print_half(pool, i) : 0;
+  sl.sink = ctx.sink_in_use;
   PILE_CONTEXT_SEED(run, ctx, i, sl.seed, sl.seed_pi);
   const bool warm = run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start &&
                     static_cast<int>(pool.kept.size()) > i;
@@ -408,7 +420,7 @@ void run_pile(PILE_POOL& pool, int k, int i) {
   if (pool.kind == PHASE_PRINT) ctx.start = PILE_KEPT_STATE(run, i);
   ctx.converged = false;
   sl.has_state = false;
-  MESSAGE_SEGMENT_BEGIN(ctx.sink, sl.seg);
+  MESSAGE_SEGMENT_BEGIN(ctx.sink(), sl.seg);
   try {
     PILE_TRANSFORMS t;
     PILE_KINEMATICS(run.store.piles, i, t);
@@ -419,8 +431,8 @@ void run_pile(PILE_POOL& pool, int k, int i) {
       sl.status = PILE_EVALUATE(run, ctx, i, u, F);
       sl.has_K = false;
       if (sl.status == ST_OK) {
-        const PILE_SINK_SCOPE scope(ctx.sink);
-        pool.recorder->record(i - pool.block_first, i, ctx.work, ctx.t, ctx.LOCAL_DISP, ctx.HEAD_FORCE);
+        const PILE_SINK_SCOPE scope(ctx.sink());
+        pool.recorder->record(print_record(pool, i), i, ctx.work, ctx.t, ctx.LOCAL_DISP, ctx.HEAD_FORCE);
       }
     } else if (pool.kind == PHASE_ROWS_2D) {
       VEC3 R;
@@ -448,7 +460,7 @@ void run_pile(PILE_POOL& pool, int k, int i) {
     }
   } catch (...) {
     // Nothing thrown leaves a worker: the pile fails with its message.
-    const PILE_SINK_SCOPE scope(ctx.sink);
+    const PILE_SINK_SCOPE scope(ctx.sink());
     sl.status = FATAL(run, ST_INTERNAL, "unexpected failure inside the engine during the solution of pile " +
                                             std::to_string(i));
   }
@@ -476,7 +488,8 @@ void run_pile(PILE_POOL& pool, int k, int i) {
         }
     sl.has_state = true;
   }
-  MESSAGE_SEGMENT_END(ctx.sink, sl.seg);
+  MESSAGE_SEGMENT_END(ctx.sink(), sl.seg);
+  ctx.sink_in_use = 0;
   sl.exit = ctx.running.carry;
   sl.exit_pi = ctx.running.PI;
   sl.heq = ctx.running.HEQ;
@@ -629,7 +642,7 @@ int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
   int copied = ST_OK;
   for (int i = 1; i <= last; ++i) {
     PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
-    const int st = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sink, sl.seg);
+    const int st = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sinks[sl.sink], sl.seg);
     if (copied == ST_OK) copied = st;
     apply_records(s, sl, i, pool.kind != PHASE_ROWS_2D);
     pool.known_exit[static_cast<std::size_t>(i)] = sl.exit;
@@ -640,7 +653,7 @@ int apply_phase(RUN_GROUP& run, PILE_POOL& pool, int last) {
       pool.has_kept[static_cast<std::size_t>(i)] = 1;
     }
   }
-  for (auto& c : pool.ctx) REWIND_SINK(c->sink);
+  for (auto& c : pool.ctx) REWIND_SINK(c->sinks[0]);
   if (last >= 1) {
     const PILE_SLOT& tail = pool.slot[static_cast<std::size_t>(last)];
     static_cast<PY_CARRY&>(s.py) = tail.exit;
@@ -708,7 +721,10 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
   pool.kind = PHASE_PRINT;
   pool.U = U;
   pool.recorder = &rec;
-  const int block = std::max(rec.block, 1);
+  // Blocks of at most rec.block piles, and at least four of them when the
+  // piles allow, so that writing one block overlaps solving the next.
+  pool.print_block = std::clamp((n + 3) / 4, std::min(PRINT_PASS_MIN_BLOCK, rec.block), std::max(rec.block, 1));
+  const int block = pool.print_block;
   if (pool.threads > 1 && pool.workers.empty())
     for (int k = 1; k < pool.threads; ++k) pool.workers.emplace_back(worker, &pool, k);
   auto slot = [&](int i) -> PILE_SLOT& { return pool.print_slot[static_cast<std::size_t>(i)]; };
@@ -716,17 +732,16 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
   // The carried values the pile applied last left (the seed of the next).
   PY_CARRY carry = s.py;
   double pi = s.rw.PI;
-  int last = n, status = ST_OK;
-  for (int first = 1; first <= n && status == ST_OK; first += block) {
-    const int end = std::min(n, first + block - 1);
-    // Each pile is seeded with what the pile before it left in the last
-    // phase, the first of the block with what the block before left.
+
+  // Starts the piles first..end on the other threads: each is seeded with
+  // what the pile before it left in the last phase when known, else (and
+  // the first of the block always) with the values given.
+  auto start_block = [&](int first, int end, const PY_CARRY& before, double before_pi) {
     for (int i = first; i <= end; ++i) {
       const bool known = i > first && pool.has_exit[static_cast<std::size_t>(i) - 1];
-      slot(i).seed = known ? pool.known_exit[static_cast<std::size_t>(i) - 1] : carry;
-      slot(i).seed_pi = known ? pool.known_exit_pi[static_cast<std::size_t>(i) - 1] : pi;
+      slot(i).seed = known ? pool.known_exit[static_cast<std::size_t>(i) - 1] : before;
+      slot(i).seed_pi = known ? pool.known_exit_pi[static_cast<std::size_t>(i) - 1] : before_pi;
     }
-    pool.block_first = first;
     // The last pile of the pass is the calling thread's, after the others:
     // its working arrays are left in STORE::an.work.
     pool.shared_last = end == n ? n - 1 : end;
@@ -739,35 +754,57 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
       }
       pool.wake.notify_all();
     }
+  };
+  // The calling thread's share of the block started, then the wait for the
+  // other threads.
+  auto finish_block = [&](int end) {
     take_piles(pool, 0);
     if (end == n) run_pile(pool, 0, n);
     if (pool.threads > 1) {
       std::unique_lock<std::mutex> lock(pool.mutex);
       pool.done.wait(lock, [&] { return pool.busy == 0; });
     }
+  };
+
+  int last = n, status = ST_OK;
+  start_block(1, std::min(n, block), carry, pi);
+  finish_block(std::min(n, block));
+  for (int first = 1; first <= n; first += block) {
+    const int end = std::min(n, first + block - 1);
+    // The next block is solved while this one is written: its first pile is
+    // seeded with what the last pile of this one left when it was solved
+    // (checked below when it is written, as every seed is).
+    const bool more = end < n;
+    if (more) start_block(end + 1, std::min(n, end + block), slot(end).exit, slot(end).exit_pi);
     // In pile order: a pile seeded otherwise than the pile before it left
     // runs again on this thread; its messages and writes go to the files.
-    for (int i = first; i <= end; ++i) {
-      PILE_SLOT& sl = slot(i);
-      if (!same_print_seed(sl, carry, pi)) {
-        sl.seed = carry;
-        sl.seed_pi = pi;
-        run_pile(pool, 0, i);
-        ++pool.reruns;
+    if (status == ST_OK) {
+      for (int i = first; i <= end; ++i) {
+        PILE_SLOT& sl = slot(i);
+        if (!same_print_seed(sl, carry, pi)) {
+          sl.seed = carry;
+          sl.seed_pi = pi;
+          run_pile(pool, 0, i);
+          ++pool.reruns;
+        }
+        const int copied = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sinks[sl.sink], sl.seg);
+        apply_records(s, sl, i, true);
+        carry = sl.exit;
+        pi = sl.exit_pi;
+        PILE_TRANSFORM(run, i);
+        status = sl.status != ST_OK ? sl.status : copied;
+        if (status != ST_OK) {
+          last = i;
+          break;
+        }
+        rec.apply(print_record(pool, i), i);
       }
-      const int copied = COPY_SINK_SEGMENT(run, pool.ctx[static_cast<std::size_t>(sl.ctx)]->sink, sl.seg);
-      apply_records(s, sl, i, true);
-      carry = sl.exit;
-      pi = sl.exit_pi;
-      PILE_TRANSFORM(run, i);
-      status = sl.status != ST_OK ? sl.status : copied;
-      if (status != ST_OK) {
-        last = i;
-        break;
-      }
-      rec.apply(i - first, i);
     }
-    for (auto& c : pool.ctx) REWIND_SINK(c->sink);
+    for (auto& c : pool.ctx) REWIND_SINK(c->sinks[print_half(pool, first)]);
+    // The next block, solved whether or not this one failed: no thread is
+    // left working when the pass returns.
+    if (more) finish_block(std::min(n, end + block));
+    if (status != ST_OK) break;
   }
   static_cast<PY_CARRY&>(s.py) = carry;
   s.rw.PI = pi;
@@ -775,11 +812,11 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
   // solved again on the main context when another context solved it or the
   // main context went on to another pile (what it writes is dropped).
   const PILE_SLOT& tail = slot(last);
-  if (tail.ctx != 0 || pool.ctx[0]->last_pile != last) {
-    pool.block_first = last;
-    run_pile(pool, 0, last);
-    REWIND_SINK(pool.ctx[0]->sink);
-  }
+  if (tail.ctx != 0 || pool.ctx[0]->last_pile != last) run_pile(pool, 0, last);
+  // Every segment that counts is in the files (after a failure, the block
+  // solved meanwhile is dropped).
+  for (auto& c : pool.ctx)
+    for (MESSAGE_SINK& sink : c->sinks) REWIND_SINK(sink);
   PILE_TRANSFORM(run, last);
   pool.recorder = nullptr;
   return status;

@@ -72,7 +72,12 @@ struct PILE_CONTEXT {
   PILE_TRANSFORMS t;         // of the pile being evaluated
   VEC6 U{};                  // its head displacement (global axes)
   PY_RUNNING running;        // p-y values carried from model to model, pi, its equivalent depths
-  MESSAGE_SINK sink;         // what it wrote and the statuses it raised
+  // What it wrote and the statuses it raised: sinks[0], or sinks[1] for the
+  // piles of every second block of a printing pass (one block is written to
+  // the run files while the threads solve the next).
+  MESSAGE_SINK sinks[2];
+  int sink_in_use = 0;
+  MESSAGE_SINK& sink() { return sinks[sink_in_use]; }
   // Failure records since the context was seeded (counted only while the
   // analysis records warnings, ANALYSIS::WARN_RECORDING).
   int N_FAIL_BEARING = 0, N_FAIL_PULLOUT = 0, N_FAIL_TORSION = 0;
@@ -184,9 +189,12 @@ int ROWS_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
 // solved once more, from the state PILE_KEPT_STATE gives, and recorded on the
 // thread that solved it by rec.record (with its context's message sink
 // active, so that what it writes to the files of the run waits in the sink),
-// in blocks of rec.block piles, slot k of a block holding its pile k; then,
-// on the calling thread and in pile order, each pile's messages and writes
-// are copied to the files and rec.apply takes the rest of its record. The
+// in blocks of at most rec.block piles; then, on the calling thread and in
+// pile order, each pile's messages and writes are copied to the files and
+// rec.apply takes the rest of its record, while the other threads solve the
+// next block. Blocks alternate between the two halves of the records: the
+// recorder holds 2 * rec.block slots, slot k of a half holding pile k of
+// its block. The
 // carried values, equivalent depths, failure records and transformations
 // are applied as the piles one after the other would leave them; a pile
 // whose seed was not what the pile before it left is solved and recorded

@@ -196,11 +196,11 @@ int on_main_context(RUN_GROUP& run, int i, BODY&& body) {
   PY_KEPT_CURVES_RESERVE(run.py_curves, s.piles.NPILES);
   PILE_CONTEXT_SEED(run, ctx, i, s.py, s.rw.PI);
   MESSAGE_SEGMENT seg;
-  MESSAGE_SEGMENT_BEGIN(ctx.sink, seg);
+  MESSAGE_SEGMENT_BEGIN(ctx.sink(), seg);
   const int st = body(ctx);
-  MESSAGE_SEGMENT_END(ctx.sink, seg);
-  const int copied = COPY_SINK_SEGMENT(run, ctx.sink, seg);
-  REWIND_SINK(ctx.sink);
+  MESSAGE_SEGMENT_END(ctx.sink(), seg);
+  const int copied = COPY_SINK_SEGMENT(run, ctx.sink(), seg);
+  REWIND_SINK(ctx.sink());
   static_cast<PY_CARRY&>(s.py) = ctx.running.carry;
   s.rw.PI = ctx.running.PI;
   if (i >= 1 && i <= MAX_PILE_ENTRIES) s.py.HEQ[i] = ctx.running.HEQ;

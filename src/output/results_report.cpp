@@ -28,7 +28,8 @@ int printing_pass_side_by_side(RUN_OUTPUT& run, const VEC6& U) {
     int nodes = 0;
     double h = 0.0;
   };
-  std::vector<RECORD> records(static_cast<std::size_t>(PRINT_PASS_BLOCK));
+  // Two blocks' records: one block is applied while the next is recorded.
+  std::vector<RECORD> records(2 * static_cast<std::size_t>(PRINT_PASS_BLOCK));
   PILE_PRINT_RECORDER rec;
   rec.block = PRINT_PASS_BLOCK;
   rec.record = [&](int slot, int i, PILE_WORK& w, const PILE_TRANSFORMS& t, const VEC6& local, const VEC6& force) {

@@ -235,11 +235,12 @@ TEST(PileThreads, BadEnvironmentValueEndsTheRunWithItsMessage) {
   }
 }
 
-// The bundled examples (two threads: the command-line test), a deck of 40
-// piles and a 2D deck of 40 rows give the same bytes in every file on one,
-// two and three threads; the many-pile and many-row decks did run side by
-// side.
+// With the difference tangent, the bundled examples (two threads: the
+// command-line test), a deck of 40 piles and a 2D deck of 40 rows give the
+// same bytes in every file on one, two and three threads; the many-pile and
+// many-row decks did run side by side.
 TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
+  const ENV_SCOPE tangent("KESTRA_TANGENT", "differences");
   struct DECK {
     std::string name, text;
   };
@@ -270,10 +271,11 @@ TEST(PileThreads, SameFilesForOneTwoAndThreeThreads) {
 }
 
 // With the consistent tangent (whose stiffness phase takes the tangents the
-// resistance phase left), the pier, the deck of 40 piles and one of 72 (whose
-// printing pass runs in more than one block of piles printed side by side)
-// give the same bytes in every file on one and two threads.
-TEST(PileThreads, ConsistentTangentSameFilesForOneAndTwoThreads) {
+// resistance phase left), the pier, the deck of 40 piles and one of 72 give
+// the same bytes in every file on one, two and three threads. The printing
+// passes of both many-pile decks run in several blocks, each written while
+// the threads solve the next, and the last one's blocks are full ones.
+TEST(PileThreads, ConsistentTangentSameFilesForOneTwoAndThreeThreads) {
   const ENV_SCOPE tangent("KESTRA_TANGENT", "consistent");
   struct DECK {
     std::string name, text;
@@ -281,17 +283,21 @@ TEST(PileThreads, ConsistentTangentSameFilesForOneAndTwoThreads) {
   const DECK decks[] = {{"pier3d", kestra_test::read_file(kestra_test::source_path("examples/pier3d.dat"))},
                         {"many_piles", many_pile_deck(5, 8)},
                         {"more_piles_than_a_block", many_pile_deck(9, 8)}};
-  static_assert(9 * 8 > PRINT_PASS_BLOCK, "the printing pass of the last deck spans two blocks");
+  static_assert(5 * 8 > 2 * PRINT_PASS_MIN_BLOCK && 9 * 8 > PRINT_PASS_BLOCK,
+                "the printing passes of the many-pile decks span several blocks");
   for (const DECK& d : decks) {
     SCOPED_TRACE(d.name);
     const DECK_RUN one = run_deck("pile_threads_consistent_" + d.name + "_1", d.text, "1");
     ASSERT_EQ(one.status, 0) << kestra_test::read_file(one.dir / "r.run");
     EXPECT_EQ(one.run->pile_tangent, TANGENT_CONSISTENT);
-    const DECK_RUN two = run_deck("pile_threads_consistent_" + d.name + "_2", d.text, "2");
-    EXPECT_EQ(two.status, 0);
-    expect_same_files(one.dir, two.dir);
-    if (d.name != "pier3d") {
-      EXPECT_GT(PILE_POOL_COUNTS_OF(*two.run).side_by_side, 0);
+    for (const char* threads : {"2", "3"}) {
+      SCOPED_TRACE(threads);
+      const DECK_RUN many = run_deck("pile_threads_consistent_" + d.name + "_" + threads, d.text, threads);
+      EXPECT_EQ(many.status, 0);
+      expect_same_files(one.dir, many.dir);
+      if (d.name != "pier3d") {
+        EXPECT_GT(PILE_POOL_COUNTS_OF(*many.run).side_by_side, 0);
+      }
     }
   }
 }
@@ -367,9 +373,9 @@ TEST(PileContext, EvaluationWritesNothingOfTheRun) {
   VEC6 F;
   // Far beyond the load-settlement curve: a bearing failure warning.
   PILE_CONTEXT_SEED(run, *ctx, 2, s.py, s.rw.PI);
-  MESSAGE_SEGMENT_BEGIN(ctx->sink, seg);
+  MESSAGE_SEGMENT_BEGIN(ctx->sink(), seg);
   ASSERT_EQ(PILE_EVALUATE(run, *ctx, 2, VEC6{0.0, 50.0, 0.01, 0.0, 0.0, 0.0, 0.0}, F), 0);
-  MESSAGE_SEGMENT_END(ctx->sink, seg);
+  MESSAGE_SEGMENT_END(ctx->sink(), seg);
   EXPECT_EQ(ctx->N_FAIL_BEARING, 1);
   // A pile whose property has no increments: a fatal error of the layout.
   const int prop = run.store.piles.PILE_PROP[3];
@@ -378,9 +384,9 @@ TEST(PileContext, EvaluationWritesNothingOfTheRun) {
   const std::string piles_broken = bytes(s.piles);
   MESSAGE_SEGMENT fatal_seg;
   PILE_CONTEXT_SEED(run, *ctx, 3, s.py, s.rw.PI);
-  MESSAGE_SEGMENT_BEGIN(ctx->sink, fatal_seg);
+  MESSAGE_SEGMENT_BEGIN(ctx->sink(), fatal_seg);
   EXPECT_EQ(PILE_EVALUATE(run, *ctx, 3, VEC6{0.0, 0.001, 0.0, 0.0, 0.0, 0.0, 0.0}, F), ST_BAD_PROPERTY);
-  MESSAGE_SEGMENT_END(ctx->sink, fatal_seg);
+  MESSAGE_SEGMENT_END(ctx->sink(), fatal_seg);
 
   EXPECT_EQ(bytes(s.py), py);
   EXPECT_EQ(bytes(s.rw), rw);
@@ -397,8 +403,8 @@ TEST(PileContext, EvaluationWritesNothingOfTheRun) {
 
   // The caller copies the messages in order and notes the code of the
   // fatal message.
-  ASSERT_EQ(COPY_SINK_SEGMENT(run, ctx->sink, seg), 0);
-  ASSERT_EQ(COPY_SINK_SEGMENT(run, ctx->sink, fatal_seg), 0);
+  ASSERT_EQ(COPY_SINK_SEGMENT(run, ctx->sink(), seg), 0);
+  ASSERT_EQ(COPY_SINK_SEGMENT(run, ctx->sink(), fatal_seg), 0);
   EXPECT_NE(kestra_test::file_text(warnings).find("APPARENT FAILURE IN BEARING"), std::string::npos);
   const std::string rep = kestra_test::file_text(report);
   EXPECT_NE(rep.find("*** ERROR: PILE GROUP 3 HAS NO PILE PROPERTY"), std::string::npos) << rep;
