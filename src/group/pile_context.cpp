@@ -536,8 +536,6 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   const int n = run.store.piles.NPILES;
   pool.size_for(n);
   if (run.pile_tangent == TANGENT_CONSISTENT && run.pile_warm_start) pool.size_states_for(n);
-  // Each pile's kept p-y curves, made here before any thread takes a pile.
-  PY_KEPT_CURVES_RESERVE(run.py_curves, n);
   pool.run = &run;
   pool.kind = kind;
   pool.U = U;
@@ -716,7 +714,6 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
   PILE_POOL& pool = PILE_POOL_OF(run);
   pool.size_for(n);
   if (static_cast<int>(pool.print_slot.size()) < n + 1) pool.print_slot.resize(static_cast<std::size_t>(n) + 1);
-  PY_KEPT_CURVES_RESERVE(run.py_curves, n);
   pool.run = &run;
   pool.kind = PHASE_PRINT;
   pool.U = U;

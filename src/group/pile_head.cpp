@@ -193,7 +193,6 @@ int on_main_context(RUN_GROUP& run, int i, BODY&& body) {
   STORE& s = run.store;
   ANALYSIS& an = s.an;
   PILE_CONTEXT& ctx = MAIN_PILE_CONTEXT(run);
-  PY_KEPT_CURVES_RESERVE(run.py_curves, s.piles.NPILES);
   PILE_CONTEXT_SEED(run, ctx, i, s.py, s.rw.PI);
   MESSAGE_SEGMENT seg;
   MESSAGE_SEGMENT_BEGIN(ctx.sink(), seg);

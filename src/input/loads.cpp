@@ -1,6 +1,7 @@
 // Applied loads: resultants at the origin and distributed loads along the piles.
 #include "input/loads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -71,8 +72,13 @@ void CLEAR_DIST_LOADS(INPUT_MODEL& s) {
   LOAD_DATA& L = s.loads;
   L.AXIAL_HEAD_LOAD.fill(0.0);
   L.DLOAD_NODES.fill(0);
-  for (auto& row : L.DLOAD_Y) row.fill(0.0);
-  for (auto& row : L.DLOAD_Z) row.fill(0.0);
+  // The loads of piles beyond the arrangement are never set (APPLY_DIST_LOADS
+  // stops at the last pile): their rows stay zero without being written.
+  const int npiles = std::min(std::max(pile_count(s), 0), MAX_PILES);
+  for (int i = 0; i <= npiles && i < static_cast<int>(L.DLOAD_Y.size()); ++i) {
+    L.DLOAD_Y[static_cast<std::size_t>(i)].fill(0.0);
+    L.DLOAD_Z[static_cast<std::size_t>(i)].fill(0.0);
+  }
 }
 
 void APPLY_DIST_LOADS(INPUT_MODEL& s, int c, double f) {

@@ -305,17 +305,12 @@ void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
 
 // The kept curves of the pile in w, made valid for the run's present soil
 // (cleared when the soil profile, the layers, the units or the pile
-// property changed since), or null when the pile has none. A pile evaluated
-// on a pile context uses only the slot reserved for its group before the
-// pile solutions started (PY_KEPT_CURVES_RESERVE), which only the
-// evaluations of that group write; a store evaluation, which runs on the
-// calling thread alone, makes its slot on first use.
+// property changed since). The slot of a group is made on its first use,
+// on the thread that evaluates the group: only the evaluations of that group
+// touch it, one thread at a time.
 PY_PILE_CURVES* pile_curves(RUN_SOIL& run, const PILE_WORK& w) {
   auto& slot = run.py_curves.PILES[w.group];
-  if (!slot) {
-    if (w.RUNNING) return nullptr;
-    slot.reset(new PY_PILE_CURVES());
-  }
+  if (!slot) slot.reset(new PY_PILE_CURVES());
   PY_PILE_CURVES& pc = *slot;
   std::size_t i = 0;
   bool same = true;

@@ -28,11 +28,8 @@
 // the same entry. The keys and the values kept are those of the pile's own
 // carried p-y values, pi and equivalent depths (PY_CARRIED, PY_PI, PY_HEQ of
 // soil/generate_py.h): those of its pile context when it is evaluated on
-// one. The slots of the piles solved on the pool of threads are made before
-// the pile solutions start (PY_KEPT_CURVES_RESERVE), on the calling thread;
-// an evaluation on a pile context never makes a slot (a pile without one
-// prepares every node), an evaluation on the store makes its own on first
-// use.
+// one. A group's slot is made on its first use, by the thread evaluating the
+// group (PY_KEPT_CURVES_RESERVE makes them ahead).
 #pragma once
 
 #include <array>

@@ -363,19 +363,17 @@ TEST(PyCurveCache, PileContextKeysItsCurvesOnItsOwnCarriedValues) {
   }
 }
 
-// A pile context never makes a kept-curve slot (it may run beside other
-// threads): without a reserved one it prepares every node, with the same
-// results.
-TEST(PyCurveCache, PileContextWithoutAReservedSlotPreparesEveryNode) {
+// A pile context without a kept-curve slot makes one on its first
+// evaluation (only the thread evaluating the pile touches it), with the
+// results of a pile that keeps nothing, and takes its curves from it after.
+TEST(PyCurveCache, PileContextMakesItsSlotOnFirstUse) {
   CONTEXT_PAIR p(profiles()[0]);
   p.kept.run->py_curves.PILES[1].reset();
-  for (int i = 0; i < 3; ++i) p.eval_on_context_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
-  EXPECT_EQ(p.kept.run->py_curves.PILES[1], nullptr);
-  EXPECT_EQ(p.preparations(p.kept), p.preparations(p.fresh));
-  // The store's own evaluation (no context) makes its slot on first use.
-  p.kept.w->RUNNING = nullptr;
-  EXPECT_EQ(GENERATE_PY(*p.kept.run, *p.kept.w), ST_OK);
+  p.eval_on_context_and_compare(DEFLECTIONS[0][0], DEFLECTIONS[0][1]);
   EXPECT_NE(p.kept.run->py_curves.PILES[1], nullptr);
+  EXPECT_EQ(p.preparations(p.kept), p.preparations(p.fresh));
+  for (int i = 1; i < 3; ++i) p.eval_on_context_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+  EXPECT_LT(p.preparations(p.kept), p.preparations(p.fresh));
 }
 
 }  // namespace
