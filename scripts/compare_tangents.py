@@ -10,10 +10,11 @@ results file it prints the outcome, the load fraction reached and the cap
 iterations of both runs, and the largest difference of
 
   - the cap displacement: translations against the largest translation of
-    the cap, rotations against the largest rotation;
+    the cap, rotations against the largest rotation or, when larger, the
+    largest translation over the length of the longest pile;
   - the pile-head forces and moments (global axes): forces against the
     largest head force of the analysis, moments against the largest head
-    moment.
+    moment or, when larger, the largest head force times that length.
 
 A deck agrees when both runs end with the same status, every analysis
 reaches the same outcome and fraction, and every relative difference is
@@ -54,19 +55,29 @@ def rel(a, b, ref):
     return d / ref if ref > 0.0 else float("inf")
 
 
-def compare_analysis(a, b):
-    """Largest relative differences (displacement, head force) of one analysis."""
+def compare_analysis(a, b, length):
+    """Largest relative differences (displacement, head force) of one analysis.
+
+    Rotations are measured against the largest rotation, but never against
+    less than the largest translation over length (the longest pile); moments
+    against the largest moment, but never less than the largest force times
+    length. A group loaded only vertically, or piles with pinned heads, have
+    rotations and moments that are zero but for the noise of the pile
+    solutions: against each other they would differ wholly.
+    """
     ua, ub = a.get("displacement") or [], b.get("displacement") or []
     worst_u = 0.0
     if ua and ub:
-        worst_u = max(rel(ua[:3], ub[:3], scale(ua[:3])), rel(ua[3:], ub[3:], scale(ua[3:])))
+        t_ref = scale(ua[:3])
+        r_ref = max(scale(ua[3:]), t_ref / length if length > 0.0 else 0.0)
+        worst_u = max(rel(ua[:3], ub[:3], t_ref), rel(ua[3:], ub[3:], r_ref))
     worst_f = 0.0
     pa, pb = a.get("piles") or [], b.get("piles") or []
     if len(pa) != len(pb):
         return worst_u, float("inf")
     forces = [p["head"]["global"]["force"] for p in pa]
     f_ref = scale([v for f in forces for v in f[:3]])
-    m_ref = scale([v for f in forces for v in f[3:]])
+    m_ref = max(scale([v for f in forces for v in f[3:]]), f_ref * length)
     for x, y in zip(pa, pb):
         fx, fy = x["head"]["global"]["force"], y["head"]["global"]["force"]
         worst_f = max(worst_f, rel(fx[:3], fy[:3], f_ref), rel(fx[3:], fy[3:], m_ref))
@@ -99,9 +110,10 @@ def main():
             continue
         if not d["analyses"] and not c["analyses"]:
             print(f"| {stem} | (no analysis, exit {rc_d} / {rc_c}) | | | | | |")
+        length = max((float(p.get("length") or 0.0) for p in d.get("piles") or []), default=0.0)
         for x, y in zip(d["analyses"], c["analyses"]):
             label = f"{x['kind']} {x['number']}"
-            du, df = compare_analysis(x, y)
+            du, df = compare_analysis(x, y, length)
             same = (x["outcome"]["code"] == y["outcome"]["code"] and x["fraction"] == y["fraction"])
             ok = same and du <= args.rel and df <= args.rel
             all_ok &= ok
