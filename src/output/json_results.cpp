@@ -34,8 +34,6 @@ void note_nonfinite(NOTE& r, std::string_view key) {
   }
 }
 
-// Shortest text that reads back to the same double; 'null' (and a noted
-// error) for a non-finite value.
 // The text of a finite v into [first, last): plain decimals for the usual
 // magnitudes, an exponent for the others; either way the shortest digits
 // that read back to v. Returns the end, or null when it does not fit.
@@ -46,16 +44,24 @@ char* shortest(char* first, char* last, double v) {
   return res.ec == std::errc{} ? res.ptr : nullptr;
 }
 
+// The JSON text of v into [first, last) (room for "null" at least): the
+// shortest text that reads back to the same double; 'null' (and a noted
+// error) for a non-finite value. Returns its length.
 template <class NOTE>
-void number(std::string& o, NOTE& r, std::string_view key, double v) {
+std::size_t number_text(char* first, char* last, NOTE& r, std::string_view key, double v) {
   if (!std::isfinite(v)) {
     note_nonfinite(r, key);
-    o += "null";
-    return;
+    std::memcpy(first, "null", 4);
+    return 4;
   }
+  const char* end = shortest(first, last, v);
+  return static_cast<std::size_t>((end ? end : first) - first);
+}
+
+template <class NOTE>
+void number(std::string& o, NOTE& r, std::string_view key, double v) {
   char buf[400];
-  const char* end = shortest(buf, buf + sizeof buf, v);
-  o.append(buf, static_cast<std::size_t>((end ? end : buf) - buf));
+  o.append(buf, number_text(buf, buf + sizeof buf, r, key, v));
 }
 
 bool valid_utf8(std::string_view s) {
@@ -542,15 +548,7 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
     bool shown[PROFILE_COUNT + 1] = {true};
     for (int k = 0; k < PROFILE_COUNT; ++k) shown[k + 1] = profile_shown(run, k);
     auto cell = [&](CELL& c, std::string_view name, double v) {
-      const char* end = nullptr;
-      if (std::isfinite(v)) {
-        end = shortest(c.text, c.text + sizeof c.text, v);
-      } else {
-        note_nonfinite(out, name);
-        std::memcpy(c.text, "null", 4);
-        end = c.text + 4;
-      }
-      c.size = static_cast<unsigned char>(end ? end - c.text : 0);
+      c.size = static_cast<unsigned char>(number_text(c.text, c.text + sizeof c.text, out, name, v));
     };
     o += ",\n";
     key(o, "profile");
