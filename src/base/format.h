@@ -63,6 +63,19 @@ std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args);
 void FORMAT_INT(std::string& out, int w, long long value);
 void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, double x);
 
+// The widest numeric field.
+constexpr int FIELD_WIDTH_MAX = 255;
+
+// The field FORMAT_REAL appends, written into buf instead: exactly w
+// characters once w is taken into 1..FIELD_WIDTH_MAX. Returns that w. For
+// the writers that hand a field to a file without a string in between.
+int FORMAT_REAL_FIELD(char (&buf)[FIELD_WIDTH_MAX], char descriptor, int w, int d, int scale, double x);
+
+// 10^n as the product of n tens, each step rounded (exact up to n = 22),
+// for 0 <= n <= FIELD_WIDTH_MAX: the value of the loop
+// 'p = 1; repeat n times p *= 10', taken from a table.
+double POW10_PRODUCT(int n);
+
 // Writes one formatted write to a file; nothing when f is null.
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args);
 
