@@ -11,6 +11,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -415,24 +416,57 @@ constexpr std::array<char, 200> DIGIT_PAIRS = [] {
 
 // The n lowest decimal digits of v, written backwards ending at end (leading
 // zeros when v has fewer). Returns the start; v keeps the digits above.
-char* digits_backward(char* end, std::uint64_t& v, int n) {
-  while (n >= 2) {
+[[gnu::always_inline]] inline char* digits_backward(char* end, std::uint64_t& v, int n) {
+  while (n >= 2 && (v >> 32) != 0) {
     const std::uint64_t r = v % 100;
     v /= 100;
     end -= 2;
     std::memcpy(end, &DIGIT_PAIRS[static_cast<size_t>(2 * r)], 2);
     n -= 2;
   }
-  if (n > 0) {
+  if ((v >> 32) == 0) {  // the rest in 32-bit steps, which divide faster
+    auto u = static_cast<std::uint32_t>(v);
+    while (n >= 2) {
+      const std::uint32_t r = u % 100;
+      u /= 100;
+      end -= 2;
+      std::memcpy(end, &DIGIT_PAIRS[static_cast<size_t>(2 * r)], 2);
+      n -= 2;
+    }
+    if (n > 0) {
+      *--end = static_cast<char>('0' + u % 10);
+      u /= 10;
+    }
+    v = u;
+  } else if (n > 0) {
     *--end = static_cast<char>('0' + v % 10);
     v /= 10;
   }
   return end;
 }
 
-// The number of decimal digits of v (1 for 0).
-int digit_count(std::uint64_t v) {
-  int n = 1;
+// n blanks at o.
+void blanks_at(char* o, std::ptrdiff_t n) {
+  static constexpr char B[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n >= 8 && n <= 16) {  // two overlapping stores
+    std::memcpy(o, B, 8);
+    std::memcpy(o + n - 8, B, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(o, B, 4);
+    std::memcpy(o + n - 4, B, 4);
+  } else if (n > 16) {
+    std::memset(o, ' ', static_cast<size_t>(n));
+  } else if (n > 0) {  // 1 to 3
+    o[0] = ' ';
+    o[n / 2] = ' ';
+    o[n - 1] = ' ';
+  }
+}
+
+// The number of decimal digits of v, known to have at least 'least'
+// (1 <= least <= 20).
+int digit_count(std::uint64_t v, int least) {
+  int n = least;
   while (n < 20 && v >= P10[n]) ++n;
   return n;
 }
@@ -546,18 +580,34 @@ bool scaled_round(double ax, int p, std::uint64_t& q) {
       q = 0;
       return true;
     }
-    if (sh < 64 && (num >> 64) == 0) {  // all in one limb
-      const std::uint64_t n64 = static_cast<std::uint64_t>(num);
-      std::uint64_t q64 = n64 >> sh;
-      const std::uint64_t r64 = n64 & ((1ULL << sh) - 1);
-      const std::uint64_t half = 1ULL << (sh - 1);
-      if (r64 > half || (r64 == half && (q64 & 1) != 0)) ++q64;  // no carry out: q64 < 2^63
-      q = q64;
-      return true;
+    // num / 2^sh in the two 64-bit halves of num: the quotient, the half
+    // (bit sh-1) and whether any bit below the half is set.
+    const auto hi = static_cast<std::uint64_t>(num >> 64);
+    const auto lo = static_cast<std::uint64_t>(num);
+    std::uint64_t qq;
+    bool half;
+    bool rest;
+    if (sh >= 64) {
+      const int s2 = sh - 64;
+      qq = hi >> s2;
+      if (s2 == 0) {
+        half = (lo >> 63) != 0;
+        rest = (lo << 1) != 0;
+      } else {
+        half = ((hi >> (s2 - 1)) & 1) != 0;
+        rest = lo != 0 || (hi & ((1ULL << (s2 - 1)) - 1)) != 0;
+      }
+    } else {
+      if ((hi >> sh) != 0) return false;  // the quotient needs more than 64 bits
+      qq = (hi << (64 - sh)) | (lo >> sh);
+      half = ((lo >> (sh - 1)) & 1) != 0;
+      rest = (lo & ((1ULL << (sh - 1)) - 1)) != 0;
     }
-    quot = num >> sh;
-    rem = num & ((static_cast<U128>(1) << sh) - 1);
-    den = static_cast<U128>(1) << sh;
+    if (half && (rest || (qq & 1) != 0)) {
+      if (++qq == 0) return false;  // carried past 2^64
+    }
+    q = qq;
+    return true;
   } else {
     const U128 d10 = P10[-p];
     if (e >= 0) {
@@ -598,7 +648,7 @@ void non_finite_at(char* o, int w, double x) {
 void fixed_from_scaled(char* o, int w, int d, bool sign, std::uint64_t q) {
   const bool zero_int = d >= 20 || q < P10[d];  // the integer part is 0
   const bool negative = sign && q != 0;
-  const int int_digits = zero_int ? 1 : digit_count(q) - d;
+  const int int_digits = zero_int ? 1 : digit_count(q, d + 1) - d;
   int len = (negative ? 1 : 0) + int_digits + 1 + d;
   bool lead_zero = zero_int;
   if (len > w && lead_zero) {  // the leading zero is optional
@@ -614,7 +664,7 @@ void fixed_from_scaled(char* o, int w, int d, bool sign, std::uint64_t q) {
     *--p = '0';
   }
   if (negative) *--p = '-';
-  std::memset(o, ' ', static_cast<size_t>(p - o));
+  blanks_at(o, p - o);
 }
 
 // Fw.d by std::to_chars, for what the exact integer path cannot hold.
@@ -659,10 +709,11 @@ void fixed_at(char* o, int w, int d, double x) {
   fixed_slow(o, w, d, x);
 }
 
-// The sig significant digits of "%.*e" (sig - 1 decimals) of ax > 0 into
-// digits (sig characters, 1 <= sig <= FIELD_WIDTH_MAX) and the decimal
-// exponent.
-bool sci_digits(double ax, int sig, char* digits, int& e10) {
+// The sig significant digits of "%.*e" (sig - 1 decimals) of ax > 0 as the
+// integer q (10^(sig-1) <= q < 10^sig) and the decimal exponent, by exact
+// integer arithmetic; false when that cannot hold them (sig > 17, a
+// subnormal, a scale out of reach).
+bool sci_scaled(double ax, int sig, std::uint64_t& q, int& e10) {
 #if KESTRA_EXACT_FAST
   const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(ax) >> 52);
   if (sig <= 17 && biased > 0) {
@@ -670,8 +721,7 @@ bool sci_digits(double ax, int sig, char* digits, int& e10) {
     int est = ((biased - 1023) * 78913) >> 18;
     if (est >= -25 && est <= 23 && ax >= P10_D[est + 25]) ++est;
     for (int tries = 0; tries < 3; ++tries) {
-      std::uint64_t q;
-      if (!scaled_round(ax, sig - 1 - est, q)) break;
+      if (!scaled_round(ax, sig - 1 - est, q)) return false;
       if (q >= P10[sig]) {
         ++est;  // a larger exponent, or the rounding carried into one
       } else if (q < P10[sig - 1]) {
@@ -683,19 +733,30 @@ bool sci_digits(double ax, int sig, char* digits, int& e10) {
           // 10^16. The exponent below decides: it holds the value when its
           // digits do not carry.
           std::uint64_t below;
-          if (!scaled_round(ax, sig - est, below)) break;
+          if (!scaled_round(ax, sig - est, below)) return false;
           if (below < P10[sig]) {
             q = below;
             --est;
           }
         }
-        digits_backward(digits + sig, q, sig);
         e10 = est;
         return true;
       }
     }
   }
+#else
+  (void)ax, (void)sig, (void)q, (void)e10;
 #endif
+  return false;
+}
+
+// The same digits as characters (sig of them, 1 <= sig <= FIELD_WIDTH_MAX).
+bool sci_digits(double ax, int sig, char* digits, int& e10) {
+  std::uint64_t q;
+  if (sci_scaled(ax, sig, q, e10)) {
+    digits_backward(digits + sig, q, sig);
+    return true;
+  }
   char buf[FIELD_WIDTH_MAX + 32];
   const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
   if (r.ec != std::errc()) return false;
@@ -718,13 +779,17 @@ void exp_at(char* o, int w, int d, int k, double x) {
   if (k <= 0 ? (k <= -d) : (k >= d + 2)) return stars_at(o, w);
   if (d >= w) return stars_at(o, w);
   const int sig = k > 0 ? d + 1 : d + k;
+  // The digits: as the integer q when they fit one, else as characters.
+  std::uint64_t q = 0;
+  bool as_integer = true;
   char digits[FIELD_WIDTH_MAX + 8];
   int exponent = 0;
-  if (x == 0.0) {
-    std::memset(digits, '0', static_cast<size_t>(sig));
-  } else {
+  if (x != 0.0) {
     int e10 = 0;
-    if (!sci_digits(std::fabs(x), sig, digits, e10)) return stars_at(o, w);
+    if (!sci_scaled(std::fabs(x), sig, q, e10)) {
+      as_integer = false;
+      if (!sci_digits(std::fabs(x), sig, digits, e10)) return stars_at(o, w);
+    }
     exponent = e10 + 1 - k;
   }
   const bool negative = std::signbit(x) && x != 0.0;
@@ -740,8 +805,35 @@ void exp_at(char* o, int w, int d, int k, double x) {
     --len;
   }
   if (len > w) return stars_at(o, w);
+  char* const e = o + w - exp_len;
+  if (ae <= 99) {
+    e[0] = 'E';
+    e[1] = exponent < 0 ? '-' : '+';
+    std::memcpy(e + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * ae)], 2);
+  } else {
+    e[0] = exponent < 0 ? '-' : '+';
+    e[1] = static_cast<char>('0' + ae / 100);
+    std::memcpy(e + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * (ae % 100))], 2);
+  }
+  if (as_integer) {  // from the right: digits, point, digits
+    char* p = e;
+    if (k > 0) {
+      p = digits_backward(p, q, sig - k);
+      *--p = '.';
+      p = digits_backward(p, q, k);
+    } else {
+      p = digits_backward(p, q, sig);
+      p -= -k;
+      std::memset(p, '0', static_cast<size_t>(-k));
+      *--p = '.';
+      if (lead_zero) *--p = '0';
+    }
+    if (negative) *--p = '-';
+    blanks_at(o, p - o);
+    return;
+  }
   char* p = o;
-  std::memset(p, ' ', static_cast<size_t>(w - len));
+  blanks_at(p, w - len);
   p += w - len;
   if (negative) *p++ = '-';
   if (k > 0) {
@@ -749,23 +841,12 @@ void exp_at(char* o, int w, int d, int k, double x) {
     p += k;
     *p++ = '.';
     std::memcpy(p, digits + k, static_cast<size_t>(sig - k));
-    p += sig - k;
   } else {
     if (lead_zero) *p++ = '0';
     *p++ = '.';
     std::memset(p, '0', static_cast<size_t>(-k));
     p += -k;
     std::memcpy(p, digits, static_cast<size_t>(sig));
-    p += sig;
-  }
-  if (ae <= 99) {
-    p[0] = 'E';
-    p[1] = exponent < 0 ? '-' : '+';
-    std::memcpy(p + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * ae)], 2);
-  } else {
-    p[0] = exponent < 0 ? '-' : '+';
-    p[1] = static_cast<char>('0' + ae / 100);
-    std::memcpy(p + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * (ae % 100))], 2);
   }
 }
 
@@ -778,16 +859,17 @@ void general_at(char* o, int w, int d, int k, double x) {
   if (x == 0.0) {
     decimals = d - 1;
   } else {
-    char digits[FIELD_WIDTH_MAX + 8];
     int e10 = 0;
-    if (!sci_digits(std::fabs(x), d, digits, e10)) return stars_at(o, w);
+    std::uint64_t q;
+    char digits[FIELD_WIDTH_MAX + 8];
+    if (!sci_scaled(std::fabs(x), d, q, e10) && !sci_digits(std::fabs(x), d, digits, e10)) return stars_at(o, w);
     if (e10 < -1 || e10 > d - 1) return exp_at(o, w, d, k, x);
     decimals = d - (e10 + 1);
   }
   if (w - 4 < 1) return stars_at(o, w);
   fixed_at(o, w - 4, decimals, x);
   if (o[0] == '*') return stars_at(o, w);
-  std::memset(o + w - 4, ' ', 4);
+  blanks_at(o + w - 4, 4);
 }
 
 // The fields appended to a string; a non-finite value through the guard.

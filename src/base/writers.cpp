@@ -18,7 +18,27 @@ constexpr int MAX_FIELD = 255;  // widest numeric field of the formatter
 
 // 10^n for a signed n, the way an integer power of a real is evaluated:
 // the product of n tens, and for a negative power the reciprocal of it.
-double pow10_signed(int n) { return n >= 0 ? POW10_PRODUCT(n) : 1.0 / POW10_PRODUCT(-n); }
+// Up to 10^22 the product is exact, the same as the literal.
+constexpr double EXACT_P10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double pow10_product(int n) { return n <= 22 ? EXACT_P10[n] : POW10_PRODUCT(n); }
+constexpr double pow10_signed(int n) { return n >= 0 ? pow10_product(n) : 1.0 / pow10_product(-n); }
+
+// The bounds of the fixed form, lo = 10^(3-d) and hi = 10^d, for d <= 22
+// (where both come from the exact powers).
+constexpr int BOUNDS_D = 23;
+struct BOUNDS {
+  double lo[BOUNDS_D];
+  double hi[BOUNDS_D];
+};
+constexpr BOUNDS FIXED_BOUNDS = [] {
+  BOUNDS t{};
+  for (int d = 0; d < BOUNDS_D; ++d) {
+    t.lo[d] = pow10_signed(3 - d);
+    t.hi[d] = pow10_signed(d);
+  }
+  return t;
+}();
 
 // The powers of ten 1e-24 .. 1e24 as doubles (correctly rounded).
 constexpr double P10_D[49] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
@@ -61,8 +81,9 @@ REAL_CHOICE choose(int w, int d, double x) {
   const double ax = std::fabs(x);
   if (!std::isfinite(x)) return {true, w, d, x};  // prints NaN / Infinity
   if (x == 0.0 || ax < 1.0e-50) return {false, w, d, 0.0};
-  const double lo = pow10_signed(3 - d);
-  const double hi = pow10_signed(d);
+  const bool usual = d < BOUNDS_D;
+  const double lo = usual ? FIXED_BOUNDS.lo[d] : pow10_signed(3 - d);
+  const double hi = usual ? FIXED_BOUNDS.hi[d] : pow10_signed(d);
   if (ax <= lo || ax >= hi) return {true, w, d, x};
   int k = trunc_log10(ax);
   if (k < 0) k -= 1;
@@ -79,6 +100,17 @@ std::string& scratch() {
 
 void put(FILE* f, const std::string& s) {
   if (f && !s.empty()) std::fwrite(s.data(), 1, s.size(), f);
+}
+
+// A field to its file. No file is written by two threads at once (each
+// thread of a run writes to files of its own), so on glibc the write skips
+// the stream's lock; the stream's error state is kept all the same.
+void put_field(FILE* f, const char* text, int n) {
+#if defined(__GLIBC__)
+  fwrite_unlocked(text, 1, static_cast<size_t>(n), f);
+#else
+  std::fwrite(text, 1, static_cast<size_t>(n), f);
+#endif
 }
 
 // Exactly n characters: the text cut, or padded with blanks on the right
@@ -130,7 +162,7 @@ void WRITE_REAL(FILE* f, int w, int d, double x) {
   }
   char buf[FIELD_WIDTH_MAX];
   const int n = FORMAT_REAL_FIELD(buf, c.scientific ? 'E' : 'F', c.w, c.decimals, c.scientific ? 1 : 0, c.value);
-  std::fwrite(buf, 1, static_cast<size_t>(n), f);
+  put_field(f, buf, n);
 }
 
 void WRITE_TEXT1(FILE* f, std::string_view t) { write_fixed_text(f, t, 1); }
