@@ -414,39 +414,60 @@ constexpr std::array<char, 200> DIGIT_PAIRS = [] {
   return t;
 }();
 
+// The 8 decimal digits of n < 10^8 (leading zeros included) at out, two at
+// a time from a binary fraction: t holds n / 10^6 with 32 fraction bits,
+// each step takes the integer part and multiplies the fraction by 100. The
+// constants are exact for every n below 10^8.
+[[gnu::always_inline]] inline void eight_digits(char* out, std::uint32_t n) {
+  std::uint64_t t = ((static_cast<std::uint64_t>(n) * 2251799815ULL) >> 19) + 4;
+  std::memcpy(out, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+  t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t)) * 100;
+  std::memcpy(out + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+  t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t)) * 100;
+  std::memcpy(out + 4, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+  t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t)) * 100;
+  std::memcpy(out + 6, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+}
+
+// Room the field writers keep before a field: the digit writer below stores
+// eight digits at a time and may write up to 7 bytes before the first digit
+// it leaves (they are overwritten by what precedes the digits).
+constexpr int FIELD_SLACK = 8;
+
 // The n lowest decimal digits of v, written backwards ending at end (leading
-// zeros when v has fewer). Returns the start; v keeps the digits above.
+// zeros when v has fewer); FIELD_SLACK writable bytes must precede end - n.
+// Returns end - n; v keeps the digits above.
 [[gnu::always_inline]] inline char* digits_backward(char* end, std::uint64_t& v, int n) {
-  while (n >= 2 && (v >> 32) != 0) {
-    const std::uint64_t r = v % 100;
-    v /= 100;
-    end -= 2;
-    std::memcpy(end, &DIGIT_PAIRS[static_cast<size_t>(2 * r)], 2);
-    n -= 2;
+  while (n > 8) {
+    eight_digits(end - 8, static_cast<std::uint32_t>(v % 100000000));
+    v /= 100000000;
+    end -= 8;
+    n -= 8;
   }
-  if ((v >> 32) == 0) {  // the rest in 32-bit steps, which divide faster
-    auto u = static_cast<std::uint32_t>(v);
-    while (n >= 2) {
-      const std::uint32_t r = u % 100;
-      u /= 100;
-      end -= 2;
-      std::memcpy(end, &DIGIT_PAIRS[static_cast<size_t>(2 * r)], 2);
-      n -= 2;
-    }
-    if (n > 0) {
-      *--end = static_cast<char>('0' + u % 10);
-      u /= 10;
-    }
-    v = u;
-  } else if (n > 0) {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
+  std::uint32_t low = 0;
+  switch (n) {  // constant divisors: no division instruction
+    case 0: return end;
+    case 1:
+      *--end = static_cast<char>('0' + v % 10);
+      v /= 10;
+      return end;
+    case 2:
+      std::memcpy(end - 2, &DIGIT_PAIRS[static_cast<size_t>(2 * (v % 100))], 2);
+      v /= 100;
+      return end - 2;
+    case 3: low = static_cast<std::uint32_t>(v % 1000); v /= 1000; break;
+    case 4: low = static_cast<std::uint32_t>(v % 10000); v /= 10000; break;
+    case 5: low = static_cast<std::uint32_t>(v % 100000); v /= 100000; break;
+    case 6: low = static_cast<std::uint32_t>(v % 1000000); v /= 1000000; break;
+    case 7: low = static_cast<std::uint32_t>(v % 10000000); v /= 10000000; break;
+    default: low = static_cast<std::uint32_t>(v % 100000000); v /= 100000000; break;
   }
-  return end;
+  eight_digits(end - 8, low);
+  return end - n;
 }
 
 // n blanks at o.
-void blanks_at(char* o, std::ptrdiff_t n) {
+[[gnu::always_inline]] inline void blanks_at(char* o, std::ptrdiff_t n) {
   static constexpr char B[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   if (n >= 8 && n <= 16) {  // two overlapping stores
     std::memcpy(o, B, 8);
@@ -632,7 +653,8 @@ bool scaled_round(double ax, int p, std::uint64_t& q) {
 #endif
 
 // Characters of a field, written into a buffer: each writer below fills
-// exactly w columns at o (1 <= w <= FIELD_WIDTH_MAX) for a finite value.
+// exactly w columns at o (1 <= w <= FIELD_WIDTH_MAX) for a finite value, and
+// may scribble on the FIELD_SLACK bytes before o.
 
 void stars_at(char* o, int w) { std::memset(o, '*', static_cast<size_t>(w)); }
 
@@ -645,7 +667,7 @@ void non_finite_at(char* o, int w, double x) {
 }
 
 // Fw.d of a finite value given as q = |x| * 10^d (rounded) and its sign.
-void fixed_from_scaled(char* o, int w, int d, bool sign, std::uint64_t q) {
+[[gnu::always_inline]] inline void fixed_from_scaled(char* o, int w, int d, bool sign, std::uint64_t q) {
   const bool zero_int = d >= 20 || q < P10[d];  // the integer part is 0
   const bool negative = sign && q != 0;
   const int int_digits = zero_int ? 1 : digit_count(q, d + 1) - d;
@@ -754,7 +776,9 @@ bool sci_scaled(double ax, int sig, std::uint64_t& q, int& e10) {
 bool sci_digits(double ax, int sig, char* digits, int& e10) {
   std::uint64_t q;
   if (sci_scaled(ax, sig, q, e10)) {
-    digits_backward(digits + sig, q, sig);
+    char tmp[FIELD_SLACK + 20];
+    digits_backward(tmp + FIELD_SLACK + sig, q, sig);
+    std::memcpy(digits, tmp + FIELD_SLACK, static_cast<size_t>(sig));
     return true;
   }
   char buf[FIELD_WIDTH_MAX + 32];
@@ -876,23 +900,23 @@ void general_at(char* o, int w, int d, int k, double x) {
 
 void fixed_field(std::string& out, int w, int d, double x) {
   if (!std::isfinite(x)) return non_finite(out, w, x);
-  char buf[FIELD_WIDTH_MAX];
-  fixed_at(buf, w, d, x);
-  out.append(buf, static_cast<size_t>(w));
+  char buf[FIELD_SLACK + FIELD_WIDTH_MAX];
+  fixed_at(buf + FIELD_SLACK, w, d, x);
+  out.append(buf + FIELD_SLACK, static_cast<size_t>(w));
 }
 
 void exp_field(std::string& out, int w, int d, int k, double x) {
   if (!std::isfinite(x)) return non_finite(out, w, x);
-  char buf[FIELD_WIDTH_MAX];
-  exp_at(buf, w, d, k, x);
-  out.append(buf, static_cast<size_t>(w));
+  char buf[FIELD_SLACK + FIELD_WIDTH_MAX];
+  exp_at(buf + FIELD_SLACK, w, d, k, x);
+  out.append(buf + FIELD_SLACK, static_cast<size_t>(w));
 }
 
 void general_field(std::string& out, int w, int d, int k, double x) {
   if (!std::isfinite(x)) return non_finite(out, w, x);
-  char buf[FIELD_WIDTH_MAX];
-  general_at(buf, w, d, k, x);
-  out.append(buf, static_cast<size_t>(w));
+  char buf[FIELD_SLACK + FIELD_WIDTH_MAX];
+  general_at(buf + FIELD_SLACK, w, d, k, x);
+  out.append(buf + FIELD_SLACK, static_cast<size_t>(w));
 }
 
 // A number handed to an A descriptor: its shortest text.
@@ -1136,19 +1160,21 @@ void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, dou
   }
 }
 
-int FORMAT_REAL_FIELD(char (&buf)[FIELD_WIDTH_MAX], char descriptor, int w, int d, int scale, double x) {
+std::string_view FORMAT_REAL_FIELD(char (&buf)[FIELD_BUFFER], char descriptor, int w, int d, int scale, double x) {
+  static_assert(FIELD_BUFFER >= FIELD_SLACK + FIELD_WIDTH_MAX);
   w = w < 1 ? 1 : w > MAX_WIDTH ? MAX_WIDTH : w;
   if (d < 0) d = 0;
+  char* const o = buf + FIELD_SLACK;
   if (!std::isfinite(x)) {
-    non_finite_at(buf, w, x);
-    return w;
+    non_finite_at(o, w, x);
+  } else if (descriptor == 'F') {
+    fixed_at(o, w, d, x);
+  } else if (descriptor == 'E') {
+    exp_at(o, w, d, scale, x);
+  } else {
+    general_at(o, w, d, scale, x);
   }
-  switch (descriptor) {
-    case 'F': fixed_at(buf, w, d, x); break;
-    case 'E': exp_at(buf, w, d, scale, x); break;
-    default: general_at(buf, w, d, scale, x); break;
-  }
-  return w;
+  return std::string_view(o, static_cast<size_t>(w));
 }
 
 double POW10_PRODUCT(int n) { return P10_PRODUCT[static_cast<size_t>(n < 0 ? 0 : n > MAX_WIDTH ? MAX_WIDTH : n)]; }

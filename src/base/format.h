@@ -66,10 +66,11 @@ void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, dou
 // The widest numeric field.
 constexpr int FIELD_WIDTH_MAX = 255;
 
-// The field FORMAT_REAL appends, written into buf instead: exactly w
-// characters once w is taken into 1..FIELD_WIDTH_MAX. Returns that w. For
-// the writers that hand a field to a file without a string in between.
-int FORMAT_REAL_FIELD(char (&buf)[FIELD_WIDTH_MAX], char descriptor, int w, int d, int scale, double x);
+// The field FORMAT_REAL appends, written into buf instead: returns its text,
+// exactly w characters (w taken into 1..FIELD_WIDTH_MAX) inside buf. For the
+// writers that hand a field to a file without a string in between.
+constexpr int FIELD_BUFFER = FIELD_WIDTH_MAX + 16;
+std::string_view FORMAT_REAL_FIELD(char (&buf)[FIELD_BUFFER], char descriptor, int w, int d, int scale, double x);
 
 // 10^n as the product of n tens, each step rounded (exact up to n = 22),
 // for 0 <= n <= FIELD_WIDTH_MAX: the value of the loop

@@ -105,11 +105,11 @@ void put(FILE* f, const std::string& s) {
 // A field to its file. No file is written by two threads at once (each
 // thread of a run writes to files of its own), so on glibc the write skips
 // the stream's lock; the stream's error state is kept all the same.
-void put_field(FILE* f, const char* text, int n) {
+void put_field(FILE* f, const char* text, size_t n) {
 #if defined(__GLIBC__)
-  fwrite_unlocked(text, 1, static_cast<size_t>(n), f);
+  fwrite_unlocked(text, 1, n, f);
 #else
-  std::fwrite(text, 1, static_cast<size_t>(n), f);
+  std::fwrite(text, 1, n, f);
 #endif
 }
 
@@ -160,9 +160,9 @@ void WRITE_REAL(FILE* f, int w, int d, double x) {
     put(f, out);
     return;
   }
-  char buf[FIELD_WIDTH_MAX];
-  const int n = FORMAT_REAL_FIELD(buf, c.scientific ? 'E' : 'F', c.w, c.decimals, c.scientific ? 1 : 0, c.value);
-  put_field(f, buf, n);
+  char buf[FIELD_BUFFER];
+  const std::string_view t = FORMAT_REAL_FIELD(buf, c.scientific ? 'E' : 'F', c.w, c.decimals, c.scientific ? 1 : 0, c.value);
+  put_field(f, t.data(), t.size());
 }
 
 void WRITE_TEXT1(FILE* f, std::string_view t) { write_fixed_text(f, t, 1); }
