@@ -493,6 +493,32 @@ TEST(NumberWriter, BoundaryValuesMatchThePrintfConversion) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Every digit position of the integers up to 10^9 and of the fractions
+// with up to 9 decimals: integers spread over the range (every length, the
+// runs of 9s and 0s that carry or pad) against printf, in fixed and
+// exponent fields.
+TEST(NumberWriter, DigitsOfIntegersAndFractions) {
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t n = 0; n < 1000000000u; n += 9973u) numbers.push_back(n);
+  for (std::uint32_t p = 1; p <= 100000000u; p *= 10) {
+    for (const std::uint32_t n : {p - 1, p, p + 1, 9 * p, 10 * p - 1, 5 * p, 99999999u % (10 * p)}) numbers.push_back(n);
+  }
+  int mismatches = 0;
+  for (const std::uint32_t n : numbers) {
+    const double x = static_cast<double>(n);
+    char want[64];
+    std::snprintf(want, sizeof want, "%12u.", n);
+    const std::string integer = direct('F', 13, 0, 0, x);
+    std::snprintf(want + 32, 32, "%.9f", x / 1.0e9);
+    const std::string fraction = direct('F', 11, 9, 0, x / 1.0e9);
+    if ((integer != want || fraction != want + 32) && ++mismatches <= 10)
+      ADD_FAILURE() << n << ": [" << integer << "] [" << fraction << "] want [" << want << "] [" << want + 32 << "]";
+    const std::string e = direct('E', 20, 9, 1, x);
+    if (e != reference('E', 20, 9, 1, x) && ++mismatches <= 10) ADD_FAILURE() << n << ": [" << e << "]";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // 1e-6 is stored just below 10^-6, so its 17 significant digits begin with
 // 9 and the exponent is -7; a guessed exponent of -6 rounds it to exactly
 // 1.0000000000000000 and must not be taken.
