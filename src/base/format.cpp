@@ -1177,6 +1177,16 @@ std::string_view FORMAT_REAL_FIELD(char (&buf)[FIELD_BUFFER], char descriptor, i
   return std::string_view(o, static_cast<size_t>(w));
 }
 
+std::string_view FORMAT_F_OR_1PE_FIELD(char (&buf)[FIELD_BUFFER], bool exponent_form, int w, int d, double x) {
+  char* const o = buf + FIELD_SLACK;
+  if (exponent_form) {
+    exp_at(o, w, d, 1, x);
+  } else {
+    fixed_at(o, w, d, x);
+  }
+  return std::string_view(o, static_cast<size_t>(w));
+}
+
 double POW10_PRODUCT(int n) { return P10_PRODUCT[static_cast<size_t>(n < 0 ? 0 : n > MAX_WIDTH ? MAX_WIDTH : n)]; }
 
 namespace {

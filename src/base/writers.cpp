@@ -161,7 +161,7 @@ void WRITE_REAL(FILE* f, int w, int d, double x) {
     return;
   }
   char buf[FIELD_BUFFER];
-  const std::string_view t = FORMAT_REAL_FIELD(buf, c.scientific ? 'E' : 'F', c.w, c.decimals, c.scientific ? 1 : 0, c.value);
+  const std::string_view t = FORMAT_F_OR_1PE_FIELD(buf, c.scientific, c.w, c.decimals, c.value);
   put_field(f, t.data(), t.size());
 }
 
