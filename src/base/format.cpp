@@ -658,14 +658,6 @@ bool scaled_round(double ax, int p, std::uint64_t& q) {
 
 void stars_at(char* o, int w) { std::memset(o, '*', static_cast<size_t>(w)); }
 
-// NaN and infinities without the guard: the word right-justified, or
-// asterisks when too wide.
-void non_finite_at(char* o, int w, double x) {
-  std::string out;
-  non_finite(out, w, x);
-  std::memcpy(o, out.data(), static_cast<size_t>(w));
-}
-
 // Fw.d of a finite value given as q = |x| * 10^d (rounded) and its sign.
 [[gnu::always_inline]] inline void fixed_from_scaled(char* o, int w, int d, bool sign, std::uint64_t q) {
   const bool zero_int = d >= 20 || q < P10[d];  // the integer part is 0
@@ -1160,26 +1152,12 @@ void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, dou
   }
 }
 
-std::string_view FORMAT_REAL_FIELD(char (&buf)[FIELD_BUFFER], char descriptor, int w, int d, int scale, double x) {
-  static_assert(FIELD_BUFFER >= FIELD_SLACK + FIELD_WIDTH_MAX);
-  w = w < 1 ? 1 : w > MAX_WIDTH ? MAX_WIDTH : w;
-  if (d < 0) d = 0;
-  char* const o = buf + FIELD_SLACK;
-  if (!std::isfinite(x)) {
-    non_finite_at(o, w, x);
-  } else if (descriptor == 'F') {
-    fixed_at(o, w, d, x);
-  } else if (descriptor == 'E') {
-    exp_at(o, w, d, scale, x);
-  } else {
-    general_at(o, w, d, scale, x);
-  }
-  return std::string_view(o, static_cast<size_t>(w));
-}
-
 std::string_view FORMAT_F_OR_1PE_FIELD(char (&buf)[FIELD_BUFFER], bool exponent_form, int w, int d, double x) {
+  static_assert(FIELD_BUFFER >= FIELD_SLACK + FIELD_WIDTH_MAX);
   char* const o = buf + FIELD_SLACK;
-  if (exponent_form) {
+  if (!std::isfinite(x)) {  // not for this entry; asterisks rather than a guess
+    stars_at(o, w);
+  } else if (exponent_form) {
     exp_at(o, w, d, 1, x);
   } else {
     fixed_at(o, w, d, x);

@@ -66,14 +66,13 @@ void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, dou
 // The widest numeric field.
 constexpr int FIELD_WIDTH_MAX = 255;
 
-// The field FORMAT_REAL appends, written into buf instead: returns its text,
-// exactly w characters (w taken into 1..FIELD_WIDTH_MAX) inside buf. For the
-// writers that hand a field to a file without a string in between.
+// Fw.d or 1PEw.d (the two fields the line writers choose between) of a
+// finite x, written into buf: returns its text, exactly the w characters
+// FORMAT_REAL would append, inside buf (a non-finite x gives asterisks). w
+// and d must be in range already (1 <= w <= FIELD_WIDTH_MAX, d >= 0): no
+// checks on the way. For the writers that hand a field to a file without a
+// string in between.
 constexpr int FIELD_BUFFER = FIELD_WIDTH_MAX + 16;
-std::string_view FORMAT_REAL_FIELD(char (&buf)[FIELD_BUFFER], char descriptor, int w, int d, int scale, double x);
-// The same for the two fields the line writers choose between, Fw.d or
-// 1PEw.d, of a finite x with w and d already in range (1 <= w <=
-// FIELD_WIDTH_MAX, d >= 0): no checks on the way.
 std::string_view FORMAT_F_OR_1PE_FIELD(char (&buf)[FIELD_BUFFER], bool exponent_form, int w, int d, double x);
 
 // 10^n as the product of n tens, each step rounded (exact up to n = 22),
