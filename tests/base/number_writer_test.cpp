@@ -530,7 +530,7 @@ TEST(NumberWriter, PowerOfTenStoredBelowItselfKeepsItsExponent) {
   EXPECT_EQ(direct('E', 24, 15, 1, 1.0e-6), "   1.000000000000000E-06");  // 16 digits do carry
 }
 
-// The fixed/exponent choice of WRITE_REAL as it is specified with the
+// The fixed/exponent choice of WRITE_REAL as writers.h states it, with the
 // logarithm: k = trunc(log10|x|), one less when negative. Written out here
 // with log10 and the repeated products, to hold the writer's table-based
 // decision to it next to powers of ten, where the rounded logarithm may
