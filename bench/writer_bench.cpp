@@ -45,6 +45,21 @@ void BM_WriteReal(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteReal);
 
+// The columns of a pile results table: (17, 8) fields of values from zero
+// and tiny residues to large forces, fixed and exponent forms mixed.
+void BM_WriteRealTableColumn(benchmark::State& state) {
+  std::vector<double> v = sample_values();
+  for (size_t k = 0; k < v.size(); k += 7) v[k] = 0.0;
+  for (size_t k = 3; k < v.size(); k += 11) v[k] *= 1.0e-20;
+  NULL_FILE out;
+  size_t i = 0;
+  for (auto _ : state) {
+    WRITE_REAL(out.f, 17, 8, v[i++ & 255]);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteRealTableColumn);
+
 // The same field through a format text made for the value and interpreted.
 void BM_WriteRealViaFormatText(benchmark::State& state) {
   const std::vector<double> v = sample_values();

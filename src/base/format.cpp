@@ -11,6 +11,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -48,7 +49,7 @@ struct NODE {
 constexpr int MAX_NODES = 512;
 constexpr int MAX_DEPTH = 32;
 constexpr int MAX_COUNT = 32767;  // repeat counts, X counts, A widths
-constexpr int MAX_WIDTH = 255;    // numeric field widths
+constexpr int MAX_WIDTH = FIELD_WIDTH_MAX;  // numeric field widths
 
 struct PROGRAM {
   NODE nodes[MAX_NODES];
@@ -366,15 +367,21 @@ void int_of_real(std::string& out, int w, int m, double x) {
 }
 
 // ---------------------------------------------------------------------------
-// Decimal conversion. Both helpers give exactly the characters of printf's
+// Decimal conversion. The helpers give exactly the characters of printf's
 // "%.*f" and "%.*e" in the "C" locale: the binary value rounded once, ties to
 // even. The common case (a scaled value below 2^64) is done in exact integer
 // arithmetic on the binary mantissa; the rest goes through std::to_chars,
 // which is exact too but much slower.
 
-#if defined(__SIZEOF_INT128__)
-#define KESTRA_EXACT_FAST 1
-using U128 = unsigned __int128;
+constexpr std::array<double, FIELD_WIDTH_MAX + 1> P10_PRODUCT = [] {
+  std::array<double, FIELD_WIDTH_MAX + 1> t{};
+  double p = 1.0;
+  for (double& v : t) {
+    v = p;
+    p *= 10.0;
+  }
+  return t;
+}();
 
 constexpr std::uint64_t P10[20] = {1ULL,
                                    10ULL,
@@ -397,12 +404,124 @@ constexpr std::uint64_t P10[20] = {1ULL,
                                    1000000000000000000ULL,
                                    10000000000000000000ULL};
 
+// "00" "01" ... "99": two digits per step.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// The 8 decimal digits of n < 10^8 (leading zeros included) at out, two at
+// a time from a binary fraction: t holds n / 10^6 with 32 fraction bits,
+// each step takes the integer part and multiplies the fraction by 100. The
+// constants are exact for every n below 10^8.
+[[gnu::always_inline]] inline void eight_digits(char* out, std::uint32_t n) {
+  std::uint64_t t = ((static_cast<std::uint64_t>(n) * 2251799815ULL) >> 19) + 4;
+  std::memcpy(out, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+  t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t)) * 100;
+  std::memcpy(out + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+  t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t)) * 100;
+  std::memcpy(out + 4, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+  t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t)) * 100;
+  std::memcpy(out + 6, &DIGIT_PAIRS[static_cast<size_t>(2 * (t >> 32))], 2);
+}
+
+// Room the field writers keep before a field: the digit writer below stores
+// eight digits at a time and may write up to 7 bytes before the first digit
+// it leaves (they are overwritten by what precedes the digits).
+constexpr int FIELD_SLACK = 8;
+
+// The n lowest decimal digits of v, written backwards ending at end (leading
+// zeros when v has fewer); FIELD_SLACK writable bytes must precede end - n.
+// Returns end - n; v keeps the digits above.
+[[gnu::always_inline]] inline char* digits_backward(char* end, std::uint64_t& v, int n) {
+  while (n > 8) {
+    eight_digits(end - 8, static_cast<std::uint32_t>(v % 100000000));
+    v /= 100000000;
+    end -= 8;
+    n -= 8;
+  }
+  std::uint32_t low = 0;
+  switch (n) {  // constant divisors: no division instruction
+    case 0: return end;
+    case 1:
+      *--end = static_cast<char>('0' + v % 10);
+      v /= 10;
+      return end;
+    case 2:
+      std::memcpy(end - 2, &DIGIT_PAIRS[static_cast<size_t>(2 * (v % 100))], 2);
+      v /= 100;
+      return end - 2;
+    case 3: low = static_cast<std::uint32_t>(v % 1000); v /= 1000; break;
+    case 4: low = static_cast<std::uint32_t>(v % 10000); v /= 10000; break;
+    case 5: low = static_cast<std::uint32_t>(v % 100000); v /= 100000; break;
+    case 6: low = static_cast<std::uint32_t>(v % 1000000); v /= 1000000; break;
+    case 7: low = static_cast<std::uint32_t>(v % 10000000); v /= 10000000; break;
+    default: low = static_cast<std::uint32_t>(v % 100000000); v /= 100000000; break;
+  }
+  eight_digits(end - 8, low);
+  return end - n;
+}
+
+// n blanks at o.
+[[gnu::always_inline]] inline void blanks_at(char* o, std::ptrdiff_t n) {
+  static constexpr char B[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n >= 8 && n <= 16) {  // two overlapping stores
+    std::memcpy(o, B, 8);
+    std::memcpy(o + n - 8, B, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(o, B, 4);
+    std::memcpy(o + n - 4, B, 4);
+  } else if (n > 16) {
+    std::memset(o, ' ', static_cast<size_t>(n));
+  } else if (n > 0) {  // 1 to 3
+    o[0] = ' ';
+    o[n / 2] = ' ';
+    o[n - 1] = ' ';
+  }
+}
+
+// The number of decimal digits of v, known to have at least 'least'
+// (1 <= least <= 20).
+int digit_count(std::uint64_t v, int least) {
+  int n = least;
+  while (n < 20 && v >= P10[n]) ++n;
+  return n;
+}
+
+#if defined(__SIZEOF_INT128__)
+#define KESTRA_EXACT_FAST 1
+using U128 = unsigned __int128;
+
 constexpr std::array<U128, 23> P10_128 = [] {
   std::array<U128, 23> t{};
   U128 p = 1;
   for (U128& v : t) {
     v = p;
     p *= 10;
+  }
+  return t;
+}();
+
+// 5^p for 0 <= p <= P5_MAX in three 64-bit limbs, lowest first (5^80 < 2^186).
+constexpr int P5_MAX = 80;
+struct LIMBS3 {
+  std::uint64_t w[3];
+};
+constexpr std::array<LIMBS3, P5_MAX + 1> P5 = [] {
+  std::array<LIMBS3, P5_MAX + 1> t{};
+  LIMBS3 p{{1, 0, 0}};
+  for (LIMBS3& v : t) {
+    v = p;
+    U128 carry = 0;
+    for (std::uint64_t& limb : p.w) {
+      const U128 x = static_cast<U128>(limb) * 5 + carry;
+      limb = static_cast<std::uint64_t>(x);
+      carry = x >> 64;
+    }
   }
   return t;
 }();
@@ -414,15 +533,59 @@ constexpr double P10_D[49] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1
                               1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,
                               1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24};
 
+// q = m * 5^p * 2^-s rounded to an integer, ties to even, for
+// 23 <= p <= P5_MAX and s > 0: the small values scaled by a large power of
+// ten. The product has at most 53 + 186 bits, held in four limbs.
+bool scaled_round_wide(std::uint64_t m, int p, int s, std::uint64_t& q) {
+  std::uint64_t x[4];
+  U128 carry = 0;
+  for (int i = 0; i < 3; ++i) {
+    const U128 t = static_cast<U128>(m) * P5[static_cast<size_t>(p)].w[i] + carry;
+    x[i] = static_cast<std::uint64_t>(t);
+    carry = t >> 64;
+  }
+  x[3] = static_cast<std::uint64_t>(carry);
+  if (s >= 240) {  // the product is below 2^239, so below one half of 2^s
+    q = 0;
+    return true;
+  }
+  // Bits s .. s+63 are the quotient, bit s-1 the half, the bits below it
+  // the rest; nothing may stand at or above bit s+64.
+  const int limb = s >> 6;
+  const int bit = s & 63;
+  for (int i = limb + 2; i < 4; ++i) {
+    if (x[i] != 0) return false;
+  }
+  const std::uint64_t next = limb + 1 < 4 ? x[limb + 1] : 0;
+  if (bit != 0 && (next >> bit) != 0) return false;
+  if (bit == 0 && limb + 1 < 4 && next != 0) return false;
+  std::uint64_t quot = bit == 0 ? x[limb] : (x[limb] >> bit) | (next << (64 - bit));
+  const int h = s - 1;
+  const int hl = h >> 6;
+  const int hb = h & 63;
+  const bool half = ((x[hl] >> hb) & 1) != 0;
+  bool rest = (x[hl] & ((1ULL << hb) - 1)) != 0;
+  for (int i = 0; i < hl && !rest; ++i) rest = x[i] != 0;
+  if (half && (rest || (quot & 1) != 0)) {
+    if (++quot == 0) return false;  // carried past 2^64
+  }
+  q = quot;
+  return true;
+}
+
 // q = ax * 10^p rounded to an integer, ties to even, for a finite ax >= 0.
 // False when the exact computation does not fit (then nothing is claimed).
 bool scaled_round(double ax, int p, std::uint64_t& q) {
-  if (p > 22 || p < -19) return false;  // keeps m * 10^p and 10^-p * 2^s in 128 bits
+  if (p > P5_MAX || p < -19) return false;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
   const int biased = static_cast<int>(bits >> 52);
   const std::uint64_t frac = bits & ((1ULL << 52) - 1);
   const std::uint64_t m = biased == 0 ? frac : frac | (1ULL << 52);  // ax = m * 2^e
   const int e = (biased == 0 ? 1 : biased) - 1075;
+  if (p > 22) {
+    if (e + p >= 0) return false;
+    return scaled_round_wide(m, p, -(e + p), q);
+  }
   U128 quot;
   U128 rem;
   U128 den;  // rem / den is the fraction dropped; den == 0 means none
@@ -438,9 +601,34 @@ bool scaled_round(double ax, int p, std::uint64_t& q) {
       q = 0;
       return true;
     }
-    quot = num >> sh;
-    rem = num & ((static_cast<U128>(1) << sh) - 1);
-    den = static_cast<U128>(1) << sh;
+    // num / 2^sh in the two 64-bit halves of num: the quotient, the half
+    // (bit sh-1) and whether any bit below the half is set.
+    const auto hi = static_cast<std::uint64_t>(num >> 64);
+    const auto lo = static_cast<std::uint64_t>(num);
+    std::uint64_t qq;
+    bool half;
+    bool rest;
+    if (sh >= 64) {
+      const int s2 = sh - 64;
+      qq = hi >> s2;
+      if (s2 == 0) {
+        half = (lo >> 63) != 0;
+        rest = (lo << 1) != 0;
+      } else {
+        half = ((hi >> (s2 - 1)) & 1) != 0;
+        rest = lo != 0 || (hi & ((1ULL << (s2 - 1)) - 1)) != 0;
+      }
+    } else {
+      if ((hi >> sh) != 0) return false;  // the quotient needs more than 64 bits
+      qq = (hi << (64 - sh)) | (lo >> sh);
+      half = ((lo >> (sh - 1)) & 1) != 0;
+      rest = (lo & ((1ULL << (sh - 1)) - 1)) != 0;
+    }
+    if (half && (rest || (qq & 1) != 0)) {
+      if (++qq == 0) return false;  // carried past 2^64
+    }
+    q = qq;
+    return true;
   } else {
     const U128 d10 = P10[-p];
     if (e >= 0) {
@@ -464,92 +652,42 @@ bool scaled_round(double ax, int p, std::uint64_t& q) {
 }
 #endif
 
-// "%.*f" of ax >= 0 into buf; the length, or -1 when it does not fit.
-int fixed_text(char* buf, size_t size, double ax, int d) {
-#if KESTRA_EXACT_FAST
-  std::uint64_t q;
-  if (size >= 48 && scaled_round(ax, d, q)) {
-    char digits[24];
-    const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);
-    char* o = buf;
-    if (len <= d) {
-      *o++ = '0';
-      *o++ = '.';
-      std::memset(o, '0', static_cast<size_t>(d - len));
-      o += d - len;
-      std::memcpy(o, digits, static_cast<size_t>(len));
-      o += len;
-    } else {
-      std::memcpy(o, digits, static_cast<size_t>(len - d));
-      o += len - d;
-      if (d > 0) {
-        *o++ = '.';
-        std::memcpy(o, digits + len - d, static_cast<size_t>(d));
-        o += d;
-      }
-    }
-    return static_cast<int>(o - buf);
+// Characters of a field, written into a buffer: each writer below fills
+// exactly w columns at o (1 <= w <= FIELD_WIDTH_MAX) for a finite value, and
+// may scribble on the FIELD_SLACK bytes before o.
+
+void stars_at(char* o, int w) { std::memset(o, '*', static_cast<size_t>(w)); }
+
+// Fw.d of a finite value given as q = |x| * 10^d (rounded) and its sign.
+[[gnu::always_inline]] inline void fixed_from_scaled(char* o, int w, int d, bool sign, std::uint64_t q) {
+  const bool zero_int = d >= 20 || q < P10[d];  // the integer part is 0
+  const bool negative = sign && q != 0;
+  const int int_digits = zero_int ? 1 : digit_count(q, d + 1) - d;
+  int len = (negative ? 1 : 0) + int_digits + 1 + d;
+  bool lead_zero = zero_int;
+  if (len > w && lead_zero) {  // the leading zero is optional
+    lead_zero = false;
+    --len;
   }
-#endif
-  const auto r = std::to_chars(buf, buf + size, ax, std::chars_format::fixed, d);
-  return r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : -1;
+  if (len > w) return stars_at(o, w);
+  char* p = digits_backward(o + w, q, d);
+  *--p = '.';
+  if (!zero_int) {
+    p = digits_backward(p, q, int_digits);
+  } else if (lead_zero) {
+    *--p = '0';
+  }
+  if (negative) *--p = '-';
+  blanks_at(o, p - o);
 }
 
-// The sig significant digits of "%.*e" (sig - 1 decimals) of ax > 0 into
-// digits (sig characters, 1 <= sig <= MAX_WIDTH) and the decimal exponent.
-bool sci_digits(double ax, int sig, char* digits, int& e10) {
-#if KESTRA_EXACT_FAST
-  const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(ax) >> 52);
-  if (sig <= 17 && biased > 0) {
-    // floor(log10(ax)) as a first guess; corrected below when it is off.
-    int est = ((biased - 1023) * 78913) >> 18;
-    if (est >= -25 && est <= 23 && ax >= P10_D[est + 25]) ++est;
-    for (int tries = 0; tries < 3; ++tries) {
-      std::uint64_t q;
-      if (!scaled_round(ax, sig - 1 - est, q)) break;
-      if (q >= P10[sig]) {
-        ++est;  // a larger exponent, or the rounding carried into one
-      } else if (q < P10[sig - 1]) {
-        --est;
-      } else {
-        std::to_chars(digits, digits + sig, q);
-        e10 = est;
-        return true;
-      }
-    }
-  }
-#endif
-  char buf[MAX_WIDTH + 32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
-  if (r.ec != std::errc()) return false;
-  const int n = static_cast<int>(r.ptr - buf);
-  // buf is "D.DDDDe+XX" (no point when sig is 1).
-  int nd = 0;
-  int i = 0;
-  for (; i < n && buf[i] != 'e'; ++i) {
-    if (is_digit(buf[i])) digits[nd++] = buf[i];
-  }
-  e10 = 0;
-  std::from_chars(buf + i + (buf[i + 1] == '+' ? 2 : 1), buf + n, e10);
-  return true;
-}
-
-double pow10_int(int n) {
-  double p = 1.0;
-  for (int i = 0; i < n; ++i) p *= 10.0;
-  return p;
-}
-
-// Fw.d.
-void fixed_field(std::string& out, int w, int d, double x) {
-  if (!std::isfinite(x)) return non_finite(out, w, x);
+// Fw.d by std::to_chars, for what the exact integer path cannot hold.
+void fixed_slow(char* o, int w, int d, double x) {
   const double ax = std::fabs(x);
-  // d decimals and the point need d + 1 columns; an integer part of w + 1
-  // digits can never fit. Both checks keep the buffer bounded.
-  if (d + 1 > w || (w <= 300 && ax >= pow10_int(w))) return stars(out, w);
-  char buf[MAX_WIDTH * 2 + 16];
-  int n = fixed_text(buf, sizeof buf - 1, ax, d);
-  if (n < 0) return stars(out, w);
+  char buf[FIELD_WIDTH_MAX * 2 + 16];
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::fixed, d);
+  if (r.ec != std::errc()) return stars_at(o, w);
+  int n = static_cast<int>(r.ptr - buf);
   if (d == 0) buf[n++] = '.';
   bool zero = true;
   for (int i = 0; i < n; ++i) {
@@ -565,32 +703,114 @@ void fixed_field(std::string& out, int w, int d, double x) {
     ++s;
     --len;
   }
-  if (len > w) return stars(out, w);
-  pad(out, w - len);
-  if (negative) out.push_back('-');
-  out.append(s, static_cast<size_t>(buf + n - s));
+  if (len > w) return stars_at(o, w);
+  std::memset(o, ' ', static_cast<size_t>(w - len));
+  char* p = o + (w - len);
+  if (negative) *p++ = '-';
+  std::memcpy(p, s, static_cast<size_t>(buf + n - s));
+}
+
+// Fw.d.
+void fixed_at(char* o, int w, int d, double x) {
+  const double ax = std::fabs(x);
+  // d decimals and the point need d + 1 columns; an integer part of w + 1
+  // digits can never fit. Both checks keep the buffers bounded.
+  if (d + 1 > w || ax >= P10_PRODUCT[static_cast<size_t>(w)]) return stars_at(o, w);
+#if KESTRA_EXACT_FAST
+  std::uint64_t q;
+  if (scaled_round(ax, d, q)) return fixed_from_scaled(o, w, d, std::signbit(x), q);
+#endif
+  fixed_slow(o, w, d, x);
+}
+
+// The sig significant digits of "%.*e" (sig - 1 decimals) of ax > 0 as the
+// integer q (10^(sig-1) <= q < 10^sig) and the decimal exponent, by exact
+// integer arithmetic; false when that cannot hold them (sig > 17, a
+// subnormal, a scale out of reach).
+bool sci_scaled(double ax, int sig, std::uint64_t& q, int& e10) {
+#if KESTRA_EXACT_FAST
+  const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(ax) >> 52);
+  if (sig <= 17 && biased > 0) {
+    // floor(log10(ax)) as a first guess; corrected below when it is off.
+    int est = ((biased - 1023) * 78913) >> 18;
+    if (est >= -25 && est <= 23 && ax >= P10_D[est + 25]) ++est;
+    for (int tries = 0; tries < 3; ++tries) {
+      if (!scaled_round(ax, sig - 1 - est, q)) return false;
+      if (q >= P10[sig]) {
+        ++est;  // a larger exponent, or the rounding carried into one
+      } else if (q < P10[sig - 1]) {
+        --est;
+      } else {
+        if (q == P10[sig - 1]) {
+          // The guess may be one too high when ax is a power of ten stored
+          // just below itself (1e-6): its 17 digits then round up to exactly
+          // 10^16. The exponent below decides: it holds the value when its
+          // digits do not carry.
+          std::uint64_t below;
+          if (!scaled_round(ax, sig - est, below)) return false;
+          if (below < P10[sig]) {
+            q = below;
+            --est;
+          }
+        }
+        e10 = est;
+        return true;
+      }
+    }
+  }
+#else
+  (void)ax, (void)sig, (void)q, (void)e10;
+#endif
+  return false;
+}
+
+// The same digits as characters (sig of them, 1 <= sig <= FIELD_WIDTH_MAX).
+bool sci_digits(double ax, int sig, char* digits, int& e10) {
+  std::uint64_t q;
+  if (sci_scaled(ax, sig, q, e10)) {
+    char tmp[FIELD_SLACK + 20];
+    digits_backward(tmp + FIELD_SLACK + sig, q, sig);
+    std::memcpy(digits, tmp + FIELD_SLACK, static_cast<size_t>(sig));
+    return true;
+  }
+  char buf[FIELD_WIDTH_MAX + 32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
+  if (r.ec != std::errc()) return false;
+  const int n = static_cast<int>(r.ptr - buf);
+  // buf is "D.DDDDe+XX" (no point when sig is 1).
+  int nd = 0;
+  int i = 0;
+  for (; i < n && buf[i] != 'e'; ++i) {
+    if (is_digit(buf[i])) digits[nd++] = buf[i];
+  }
+  e10 = 0;
+  std::from_chars(buf + i + (buf[i + 1] == '+' ? 2 : 1), buf + n, e10);
+  return true;
 }
 
 // Ew.d with scale factor k.
-void exp_field(std::string& out, int w, int d, int k, double x) {
-  if (!std::isfinite(x)) return non_finite(out, w, x);
+void exp_at(char* o, int w, int d, int k, double x) {
   // The scale factor must leave at least one significant digit; d digits
   // and the exponent can never fit in d columns (this also bounds buffers).
-  if (k <= 0 ? (k <= -d) : (k >= d + 2)) return stars(out, w);
-  if (d >= w) return stars(out, w);
+  if (k <= 0 ? (k <= -d) : (k >= d + 2)) return stars_at(o, w);
+  if (d >= w) return stars_at(o, w);
   const int sig = k > 0 ? d + 1 : d + k;
-  char digits[MAX_WIDTH + 8];
+  // The digits: as the integer q when they fit one, else as characters.
+  std::uint64_t q = 0;
+  bool as_integer = true;
+  char digits[FIELD_WIDTH_MAX + 8];
   int exponent = 0;
-  if (x == 0.0) {
-    std::memset(digits, '0', static_cast<size_t>(sig));
-  } else {
+  if (x != 0.0) {
     int e10 = 0;
-    if (!sci_digits(std::fabs(x), sig, digits, e10)) return stars(out, w);
+    if (!sci_scaled(std::fabs(x), sig, q, e10)) {
+      as_integer = false;
+      if (!sci_digits(std::fabs(x), sig, digits, e10)) return stars_at(o, w);
+    }
     exponent = e10 + 1 - k;
   }
   const bool negative = std::signbit(x) && x != 0.0;
   const int ae = exponent < 0 ? -exponent : exponent;
-  if (ae > 999) return stars(out, w);
+  if (ae > 999) return stars_at(o, w);
   const int exp_len = 4;  // E+dd or +ddd
   // Mantissa length: k > 0 gives k digits, the point and d-k+1 digits;
   // otherwise an optional "0", the point, -k zeros and the digits.
@@ -600,58 +820,95 @@ void exp_field(std::string& out, int w, int d, int k, double x) {
     lead_zero = false;
     --len;
   }
-  if (len > w) return stars(out, w);
-  pad(out, w - len);
-  if (negative) out.push_back('-');
-  if (k > 0) {
-    out.append(digits, static_cast<size_t>(k));
-    out.push_back('.');
-    out.append(digits + k, static_cast<size_t>(sig - k));
-  } else {
-    if (lead_zero) out.push_back('0');
-    out.push_back('.');
-    out.append(static_cast<size_t>(-k), '0');
-    out.append(digits, static_cast<size_t>(sig));
-  }
-  char e[5];
+  if (len > w) return stars_at(o, w);
+  char* const e = o + w - exp_len;
   if (ae <= 99) {
     e[0] = 'E';
     e[1] = exponent < 0 ? '-' : '+';
-    e[2] = static_cast<char>('0' + ae / 10);
-    e[3] = static_cast<char>('0' + ae % 10);
+    std::memcpy(e + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * ae)], 2);
   } else {
     e[0] = exponent < 0 ? '-' : '+';
     e[1] = static_cast<char>('0' + ae / 100);
-    e[2] = static_cast<char>('0' + ae / 10 % 10);
-    e[3] = static_cast<char>('0' + ae % 10);
+    std::memcpy(e + 2, &DIGIT_PAIRS[static_cast<size_t>(2 * (ae % 100))], 2);
   }
-  out.append(e, 4);
+  if (as_integer) {  // from the right: digits, point, digits
+    char* p = e;
+    if (k > 0) {
+      p = digits_backward(p, q, sig - k);
+      *--p = '.';
+      p = digits_backward(p, q, k);
+    } else {
+      p = digits_backward(p, q, sig);
+      p -= -k;
+      std::memset(p, '0', static_cast<size_t>(-k));
+      *--p = '.';
+      if (lead_zero) *--p = '0';
+    }
+    if (negative) *--p = '-';
+    blanks_at(o, p - o);
+    return;
+  }
+  char* p = o;
+  blanks_at(p, w - len);
+  p += w - len;
+  if (negative) *p++ = '-';
+  if (k > 0) {
+    std::memcpy(p, digits, static_cast<size_t>(k));
+    p += k;
+    *p++ = '.';
+    std::memcpy(p, digits + k, static_cast<size_t>(sig - k));
+  } else {
+    if (lead_zero) *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', static_cast<size_t>(-k));
+    p += -k;
+    std::memcpy(p, digits, static_cast<size_t>(sig));
+  }
 }
 
 // Gw.d: fixed form with d significant digits in w-4 columns and 4 blanks when
 // the value rounded to d significant digits lies in [0.1, 10^d); exponent form
 // (with the scale factor) otherwise.
-void general_field(std::string& out, int w, int d, int k, double x) {
-  if (!std::isfinite(x)) return non_finite(out, w, x);
-  if (d == 0 || d >= w) return exp_field(out, w, d, k, x);
+void general_at(char* o, int w, int d, int k, double x) {
+  if (d == 0 || d >= w) return exp_at(o, w, d, k, x);
   int decimals;
   if (x == 0.0) {
     decimals = d - 1;
   } else {
-    char digits[MAX_WIDTH + 8];
     int e10 = 0;
-    if (!sci_digits(std::fabs(x), d, digits, e10)) return stars(out, w);
-    if (e10 < -1 || e10 > d - 1) return exp_field(out, w, d, k, x);
+    std::uint64_t q;
+    char digits[FIELD_WIDTH_MAX + 8];
+    if (!sci_scaled(std::fabs(x), d, q, e10) && !sci_digits(std::fabs(x), d, digits, e10)) return stars_at(o, w);
+    if (e10 < -1 || e10 > d - 1) return exp_at(o, w, d, k, x);
     decimals = d - (e10 + 1);
   }
-  if (w - 4 < 1) return stars(out, w);
-  const size_t before = out.size();
-  fixed_field(out, w - 4, decimals, x);
-  if (out[before] == '*') {
-    out.resize(before);
-    return stars(out, w);
-  }
-  pad(out, 4);
+  if (w - 4 < 1) return stars_at(o, w);
+  fixed_at(o, w - 4, decimals, x);
+  if (o[0] == '*') return stars_at(o, w);
+  blanks_at(o + w - 4, 4);
+}
+
+// The fields appended to a string; a non-finite value through the guard.
+
+void fixed_field(std::string& out, int w, int d, double x) {
+  if (!std::isfinite(x)) return non_finite(out, w, x);
+  char buf[FIELD_SLACK + FIELD_WIDTH_MAX];
+  fixed_at(buf + FIELD_SLACK, w, d, x);
+  out.append(buf + FIELD_SLACK, static_cast<size_t>(w));
+}
+
+void exp_field(std::string& out, int w, int d, int k, double x) {
+  if (!std::isfinite(x)) return non_finite(out, w, x);
+  char buf[FIELD_SLACK + FIELD_WIDTH_MAX];
+  exp_at(buf + FIELD_SLACK, w, d, k, x);
+  out.append(buf + FIELD_SLACK, static_cast<size_t>(w));
+}
+
+void general_field(std::string& out, int w, int d, int k, double x) {
+  if (!std::isfinite(x)) return non_finite(out, w, x);
+  char buf[FIELD_SLACK + FIELD_WIDTH_MAX];
+  general_at(buf + FIELD_SLACK, w, d, k, x);
+  out.append(buf + FIELD_SLACK, static_cast<size_t>(w));
 }
 
 // A number handed to an A descriptor: its shortest text.
@@ -894,6 +1151,21 @@ void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, dou
     default: return general_field(out, w, d, scale, x);
   }
 }
+
+std::string_view FORMAT_F_OR_1PE_FIELD(char (&buf)[FIELD_BUFFER], bool exponent_form, int w, int d, double x) {
+  static_assert(FIELD_BUFFER >= FIELD_SLACK + FIELD_WIDTH_MAX);
+  char* const o = buf + FIELD_SLACK;
+  if (!std::isfinite(x)) {  // not for this entry; asterisks rather than a guess
+    stars_at(o, w);
+  } else if (exponent_form) {
+    exp_at(o, w, d, 1, x);
+  } else {
+    fixed_at(o, w, d, x);
+  }
+  return std::string_view(o, static_cast<size_t>(w));
+}
+
+double POW10_PRODUCT(int n) { return P10_PRODUCT[static_cast<size_t>(n < 0 ? 0 : n > MAX_WIDTH ? MAX_WIDTH : n)]; }
 
 namespace {
 

@@ -63,6 +63,23 @@ std::string FORMAT(std::string_view fmt, std::initializer_list<FARG> args);
 void FORMAT_INT(std::string& out, int w, long long value);
 void FORMAT_REAL(std::string& out, char descriptor, int w, int d, int scale, double x);
 
+// The widest numeric field.
+constexpr int FIELD_WIDTH_MAX = 255;
+
+// Fw.d or 1PEw.d (the two fields the line writers choose between) of a
+// finite x, written into buf: returns its text, exactly the w characters
+// FORMAT_REAL would append, inside buf (a non-finite x gives asterisks). w
+// and d must be in range already (1 <= w <= FIELD_WIDTH_MAX, d >= 0): no
+// checks on the way. For the writers that hand a field to a file without a
+// string in between.
+constexpr int FIELD_BUFFER = FIELD_WIDTH_MAX + 16;
+std::string_view FORMAT_F_OR_1PE_FIELD(char (&buf)[FIELD_BUFFER], bool exponent_form, int w, int d, double x);
+
+// 10^n as the product of n tens, each step rounded (exact up to n = 22),
+// for 0 <= n <= FIELD_WIDTH_MAX: the value of the loop
+// 'p = 1; repeat n times p *= 10', taken from a table.
+double POW10_PRODUCT(int n);
+
 // Writes one formatted write to a file; nothing when f is null.
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args);
 

@@ -3,7 +3,9 @@
 // exactly like the same field in a whole-line format.
 #include "base/writers.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -14,15 +16,55 @@ namespace {
 
 constexpr int MAX_FIELD = 255;  // widest numeric field of the formatter
 
-double pow10_int(int n) {
-  double p = 1.0;
-  for (int i = 0; i < n; ++i) p *= 10.0;
-  return p;
-}
-
 // 10^n for a signed n, the way an integer power of a real is evaluated:
-// a negative power is the reciprocal of the positive one.
-double pow10_signed(int n) { return n >= 0 ? pow10_int(n) : 1.0 / pow10_int(-n); }
+// the product of n tens, and for a negative power the reciprocal of it.
+// Up to 10^22 the product is exact, the same as the literal.
+constexpr double EXACT_P10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double pow10_product(int n) { return n <= 22 ? EXACT_P10[n] : POW10_PRODUCT(n); }
+constexpr double pow10_signed(int n) { return n >= 0 ? pow10_product(n) : 1.0 / pow10_product(-n); }
+
+// The bounds of the fixed form, lo = 10^(3-d) and hi = 10^d, for d <= 22
+// (where both come from the exact powers).
+constexpr int BOUNDS_D = 23;
+struct BOUNDS {
+  double lo[BOUNDS_D];
+  double hi[BOUNDS_D];
+};
+constexpr BOUNDS FIXED_BOUNDS = [] {
+  BOUNDS t{};
+  for (int d = 0; d < BOUNDS_D; ++d) {
+    t.lo[d] = pow10_signed(3 - d);
+    t.hi[d] = pow10_signed(d);
+  }
+  return t;
+}();
+
+// The powers of ten 1e-24 .. 1e24 as doubles (correctly rounded).
+constexpr double P10_D[49] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
+                              1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
+                              1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
+                              1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,
+                              1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24};
+
+// trunc(log10(ax)) for a finite ax > 0. Away from the powers of ten it is
+// the decade j with 10^j <= ax < 10^(j+1), moved one toward zero below 1
+// (trunc rounds toward zero), which the table gives without the logarithm.
+// Within a relative 1e-9 of a power of ten, where the rounded logarithm may
+// land on the integer from either side, log10 itself decides, so that the
+// result is the same for every double.
+int trunc_log10(double ax) {
+  const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(ax) >> 52);
+  int j = ((biased - 1023) * 78913) >> 18;  // floor(log10(2^(biased-1023))): the decade or one below
+  if (biased > 0 && j >= -24 && j <= 23) {
+    if (ax >= P10_D[j + 25]) ++j;
+    if (j >= -24 && j <= 23) {
+      constexpr double margin = 1.0e-9;
+      if (ax > P10_D[j + 24] * (1.0 + margin) && ax < P10_D[j + 25] * (1.0 - margin)) return j >= 0 ? j : j + 1;
+    }
+  }
+  return static_cast<int>(std::trunc(std::log10(ax)));
+}
 
 struct REAL_CHOICE {
   bool scientific;  // 1PEw.d
@@ -39,10 +81,11 @@ REAL_CHOICE choose(int w, int d, double x) {
   const double ax = std::fabs(x);
   if (!std::isfinite(x)) return {true, w, d, x};  // prints NaN / Infinity
   if (x == 0.0 || ax < 1.0e-50) return {false, w, d, 0.0};
-  const double lo = pow10_signed(3 - d);
-  const double hi = pow10_signed(d);
+  const bool usual = d < BOUNDS_D;
+  const double lo = usual ? FIXED_BOUNDS.lo[d] : pow10_signed(3 - d);
+  const double hi = usual ? FIXED_BOUNDS.hi[d] : pow10_signed(d);
   if (ax <= lo || ax >= hi) return {true, w, d, x};
-  int k = static_cast<int>(std::trunc(std::log10(ax)));
+  int k = trunc_log10(ax);
   if (k < 0) k -= 1;
   const int m = d - k;
   if (m > d + 2 || m < 0) return {true, w, d, x};
@@ -57,6 +100,17 @@ std::string& scratch() {
 
 void put(FILE* f, const std::string& s) {
   if (f && !s.empty()) std::fwrite(s.data(), 1, s.size(), f);
+}
+
+// A field to its file. No file is written by two threads at once (each
+// thread of a run writes to files of its own), so on glibc the write skips
+// the stream's lock; the stream's error state is kept all the same.
+void put_field(FILE* f, const char* text, size_t n) {
+#if defined(__GLIBC__)
+  fwrite_unlocked(text, 1, n, f);
+#else
+  std::fwrite(text, 1, n, f);
+#endif
 }
 
 // Exactly n characters: the text cut, or padded with blanks on the right
@@ -94,17 +148,21 @@ void WRITE_INT(FILE* f, int w, long long value) {
 }
 
 // The chosen descriptor goes straight to the field conversion: the same
-// characters as the format "(1P,Ew.d,\\)" or "(Fw.m,\\)" of the choice.
+// characters as the format "(1P,Ew.d,\\)" or "(Fw.m,\\)" of the choice. A
+// finite value is formatted on the stack and handed to the file at once; a
+// non-finite one goes through the guard of the file writers.
 void WRITE_REAL(FILE* f, int w, int d, double x) {
   if (!f) return;
   const REAL_CHOICE c = choose(w, d, x);
-  std::string& out = scratch();
-  if (c.scientific) {
-    FORMAT_REAL_GUARDED(f, out, 'E', c.w, c.decimals, 1, c.value);
-  } else {
-    FORMAT_REAL_GUARDED(f, out, 'F', c.w, c.decimals, 0, c.value);
+  if (!std::isfinite(c.value)) {
+    std::string& out = scratch();
+    FORMAT_REAL_GUARDED(f, out, c.scientific ? 'E' : 'F', c.w, c.decimals, c.scientific ? 1 : 0, c.value);
+    put(f, out);
+    return;
   }
-  put(f, out);
+  char buf[FIELD_BUFFER];
+  const std::string_view t = FORMAT_F_OR_1PE_FIELD(buf, c.scientific, c.w, c.decimals, c.value);
+  put_field(f, t.data(), t.size());
 }
 
 void WRITE_TEXT1(FILE* f, std::string_view t) { write_fixed_text(f, t, 1); }

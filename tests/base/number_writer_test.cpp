@@ -445,6 +445,182 @@ TEST(NumberWriter, EdgeFields) {
   }
 }
 
+// Deterministic values where an exact fast path can go wrong: powers of ten
+// and their neighbours (the decimal exponent guess, the carry into one more
+// digit), decimal ties, values far below 1 (scaled by large powers of ten),
+// the largest exactly scaled integers, subnormals and the extremes; each
+// through F, E (several scale factors) and G at widths that just fit and
+// just overflow, against the printf conversion.
+TEST(NumberWriter, BoundaryValuesMatchThePrintfConversion) {
+  std::vector<double> values = {0.125,   0.375,   2.5,     3.5,      9.9995,    9.99951, 99.995,
+                                0.99995, 0.05,    0.15,    1.0e22,   1.0e23,    9.0e15,  9007199254740993.0,
+                                1.0e-6,  1.0e-12, 1.0e-20, 1.0e-34,  1.0e-50,   5.0e-324, 2.2250738585072014e-308,
+                                1.7976931348623157e308, 123456789.0, 0.1, 0.2, 0.3};
+  for (int e = -60; e <= 30; ++e) {
+    double x = std::pow(10.0, e);
+    values.push_back(x);
+    double up = x, down = x;
+    for (int i = 0; i < 3; ++i) {
+      up = std::nextafter(up, std::numeric_limits<double>::infinity());
+      down = std::nextafter(down, 0.0);
+      values.push_back(up);
+      values.push_back(down);
+    }
+    values.push_back(9.5 * x);
+    values.push_back(9.9999999 * x);
+  }
+  const int decimals[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 25};
+  int mismatches = 0;
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      for (const int d : decimals) {
+        for (const char kind : {'F', 'E', 'G'}) {
+          for (const int k : kind == 'F' ? std::vector<int>{0} : std::vector<int>{-1, 0, 1, 2}) {
+            // The natural width, and one and two columns less.
+            const int natural = static_cast<int>(reference(kind, 120, d, k, x).find_first_not_of(' '));
+            for (const int w : {120 - natural, 119 - natural, 118 - natural}) {
+              if (w < 1) continue;
+              const std::string want = reference(kind, w, d, k, x);
+              if (direct(kind, w, d, k, x) != want && ++mismatches <= 10)
+                ADD_FAILURE() << kind << w << "." << d << " scale " << k << " of " << std::hexfloat << x
+                              << ": want [" << want << "] got [" << direct(kind, w, d, k, x) << "]";
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Every digit position of the integers up to 10^9 and of the fractions
+// with up to 9 decimals: integers spread over the range (every length, the
+// runs of 9s and 0s that carry or pad) against printf, in fixed and
+// exponent fields.
+TEST(NumberWriter, DigitsOfIntegersAndFractions) {
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t n = 0; n < 1000000000u; n += 9973u) numbers.push_back(n);
+  for (std::uint32_t p = 1; p <= 100000000u; p *= 10) {
+    for (const std::uint32_t n : {p - 1, p, p + 1, 9 * p, 10 * p - 1, 5 * p, 99999999u % (10 * p)}) numbers.push_back(n);
+  }
+  int mismatches = 0;
+  for (const std::uint32_t n : numbers) {
+    const double x = static_cast<double>(n);
+    char want[64];
+    std::snprintf(want, sizeof want, "%12u.", n);
+    const std::string integer = direct('F', 13, 0, 0, x);
+    std::snprintf(want + 32, 32, "%.9f", x / 1.0e9);
+    const std::string fraction = direct('F', 11, 9, 0, x / 1.0e9);
+    if ((integer != want || fraction != want + 32) && ++mismatches <= 10)
+      ADD_FAILURE() << n << ": [" << integer << "] [" << fraction << "] want [" << want << "] [" << want + 32 << "]";
+    const std::string e = direct('E', 20, 9, 1, x);
+    if (e != reference('E', 20, 9, 1, x) && ++mismatches <= 10) ADD_FAILURE() << n << ": [" << e << "]";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// 1e-6 is stored just below 10^-6, so its 17 significant digits begin with
+// 9 and the exponent is -7; a guessed exponent of -6 rounds it to exactly
+// 1.0000000000000000 and must not be taken.
+TEST(NumberWriter, PowerOfTenStoredBelowItselfKeepsItsExponent) {
+  EXPECT_EQ(direct('E', 24, 16, 1, 1.0e-6), "  9.9999999999999995E-07");
+  EXPECT_EQ(direct('E', 24, 16, 1, -1.0e-6), " -9.9999999999999995E-07");
+  EXPECT_EQ(direct('E', 24, 17, 0, 1.0e-6), " 0.99999999999999995E-06");
+  EXPECT_EQ(direct('E', 24, 16, 1, 1.0e-12), "  9.9999999999999998E-13");
+  EXPECT_EQ(direct('E', 24, 15, 1, 1.0e-6), "   1.000000000000000E-06");  // 16 digits do carry
+}
+
+// The fixed/exponent choice of WRITE_REAL as writers.h states it, with the
+// logarithm: k = trunc(log10|x|), one less when negative. Written out here
+// with log10 and the repeated products, to hold the writer's table-based
+// decision to it next to powers of ten, where the rounded logarithm may
+// land on the integer from either side.
+std::string choice_by_log10(int w, int d, double x) {
+  const auto p10 = [](int n) {
+    double p = 1.0;
+    for (int i = 0; i < n; ++i) p *= 10.0;
+    return p;
+  };
+  const double ax = std::fabs(x);
+  char buf[32];
+  if (x == 0.0 || ax < 1.0e-50) {
+    std::snprintf(buf, sizeof buf, "F%d.%d", w, d);
+    return buf;
+  }
+  const double lo = 3 - d >= 0 ? p10(3 - d) : 1.0 / p10(d - 3);
+  const double hi = p10(d);
+  bool sci = ax <= lo || ax >= hi;
+  int m = d;
+  if (!sci) {
+    int k = static_cast<int>(std::trunc(std::log10(ax)));
+    if (k < 0) k -= 1;
+    m = d - k;
+    sci = m > d + 2 || m < 0;
+  }
+  if (sci) {
+    std::snprintf(buf, sizeof buf, "1PE%d.%d", w, d);
+  } else {
+    std::snprintf(buf, sizeof buf, "F%d.%d", w, m);
+  }
+  return buf;
+}
+
+TEST(WriteRealChoice, SameAsTheLogarithmNearEveryPowerOfTen) {
+  int mismatches = 0;
+  for (int e = -30; e <= 30; ++e) {
+    const double p = std::pow(10.0, e);
+    std::vector<double> near = {p, p * (1.0 + 1.0e-9), p * (1.0 - 1.0e-9), p * (1.0 + 2.0e-9), p * (1.0 - 2.0e-9),
+                                p * 1.5, p * 0.5};
+    double up = p, down = p;
+    for (int i = 0; i < 8; ++i) {
+      up = std::nextafter(up, std::numeric_limits<double>::infinity());
+      down = std::nextafter(down, 0.0);
+      near.push_back(up);
+      near.push_back(down);
+    }
+    for (const double v : near) {
+      for (const double x : {v, -v}) {
+        for (int d = 0; d <= 30; ++d) {
+          char buf[24];
+          const std::string got(kestra::WRITE_REAL_FORMAT(17, d, x, buf));
+          const std::string want = choice_by_log10(17, d, x);
+          if (got != want && ++mismatches <= 10)
+            ADD_FAILURE() << "d = " << d << " x = " << std::hexfloat << x << ": want " << want << " got " << got;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The powers of ten the writers take from a table are the repeated
+// products, rounded at every step as at run time (past 10^22 they need not
+// be the correctly rounded literals).
+TEST(WriteRealChoice, PowerTableIsTheRepeatedProduct) {
+  volatile double ten = 10.0;
+  double p = 1.0;
+  for (int n = 0; n <= kestra::FIELD_WIDTH_MAX; ++n) {
+    ASSERT_EQ(kestra::POW10_PRODUCT(n), p) << n;
+    p *= ten;
+  }
+}
+
+// A non-finite value handed to WRITE_REAL alone: asterisks in the file and
+// the note of the writer's own format, with no line text before it.
+TEST(NumberWriter, NonFiniteThroughWriteRealIsNoted) {
+  kestra::NON_FINITE_CLEAR();
+  CAPTURE cap;
+  kestra::WRITE_REAL(cap.file(), 12, 4, 1.5);
+  kestra::WRITE_REAL(cap.file(), 12, 4, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(cap.text(), "      1.5000************");
+  kestra::NON_FINITE_WRITE note;
+  ASSERT_TRUE(kestra::NON_FINITE_WRITTEN(&note));
+  EXPECT_EQ(note.file, cap.file());
+  EXPECT_EQ(note.line, "");
+  EXPECT_EQ(note.format, "(1P,E)");
+  kestra::NON_FINITE_CLEAR();
+}
+
 // The parsed formats are kept per call site (the address of the text): a
 // buffer that holds another text at the next call must not get the old parse.
 TEST(FormatCache, ReusedBufferIsParsedAgain) {
