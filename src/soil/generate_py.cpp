@@ -153,7 +153,7 @@ struct SPRING {
   double p = 0.0;
 };
 
-SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
+[[gnu::always_inline]] inline SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
   SPRING r;
   auto secant = [&](double p) { return p * f.P / y / f.Y * f.PD / f.YD; };
   switch (c.conv) {
@@ -251,7 +251,8 @@ void restore_state(RUN_SOIL& run, PILE_WORK& w, int k, const GROUND_NODE_STATE& 
 
 // Every value of the run the preparations read beyond the node and the
 // values passed down the walk: unit system, pile increment, layer table and
-// soil profile. fn(value) is called for each in a fixed order.
+// soil profile, in a fixed order: fn(value) for one value, fn(first, n) for
+// n values that lie side by side in memory.
 template <class FN>
 void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
   const SOIL_DATA& soil = s.soil;
@@ -298,10 +299,38 @@ void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
     fn(soil.LAYER_BOTTOM[k]);
   }
   fn(double(soil.NPROFILE));
-  for (int i = 1; i <= np; ++i) fn(soil.PROFILE_X[i]);
-  for (int p = 0; p < SOIL_PROPERTIES; ++p)
-    for (int i = 1; i <= np; ++i) fn(soil.PROFILE[p][i]);
+  fn(&soil.PROFILE_X[1], np);
+  for (int p = 0; p < SOIL_PROPERTIES; ++p) fn(&soil.PROFILE[p][1], np);
 }
+
+// Compares the values of a fingerprint walk with those kept from an earlier
+// one, bit for bit and in order.
+struct SAME_VALUES {
+  const std::vector<double>& kept;
+  std::size_t i = 0;
+  bool same = true;
+  void operator()(double v) {
+    if (same && (i >= kept.size() || std::memcmp(&v, &kept[i], sizeof v) != 0)) same = false;
+    ++i;
+  }
+  void operator()(const double* v, int n) {
+    if (n <= 0) return;
+    const std::size_t count = std::size_t(n);
+    if (same && (i + count > kept.size() || std::memcmp(v, &kept[i], count * sizeof *v) != 0)) same = false;
+    i += count;
+  }
+  // Every value compared equal and none is left over.
+  bool all() const { return same && i == kept.size(); }
+};
+
+// Keeps the values of a fingerprint walk.
+struct KEEP_VALUES {
+  std::vector<double>& kept;
+  void operator()(double v) { kept.push_back(v); }
+  void operator()(const double* v, int n) {
+    if (n > 0) kept.insert(kept.end(), v, v + n);
+  }
+};
 
 // The kept curves of the pile in w, made valid for the run's present soil
 // (cleared when the soil profile, the layers, the units or the pile
@@ -312,21 +341,18 @@ PY_PILE_CURVES* pile_curves(RUN_SOIL& run, const PILE_WORK& w) {
   auto& slot = run.py_curves.PILES[w.group];
   if (!slot) slot.reset(new PY_PILE_CURVES());
   PY_PILE_CURVES& pc = *slot;
-  std::size_t i = 0;
-  bool same = true;
-  PILE_FINGERPRINT(run.store, w, [&](double v) {
-    if (same && (i >= pc.fingerprint.size() || std::memcmp(&v, &pc.fingerprint[i], sizeof v) != 0)) same = false;
-    ++i;
-  });
-  if (same && i == pc.fingerprint.size()) return &pc;
+  SAME_VALUES same{pc.fingerprint};
+  PILE_FINGERPRINT(run.store, w, same);
+  if (same.all()) return &pc;
   pc.fingerprint.clear();
-  PILE_FINGERPRINT(run.store, w, [&](double v) { pc.fingerprint.push_back(v); });
+  PILE_FINGERPRINT(run.store, w, KEEP_VALUES{pc.fingerprint});
   for (PY_NODE_CURVE& e : pc.NODES) e.valid = false;
   pc.CAP.valid = false;
   return &pc;
 }
 
-// What a walk of the pile's layers starts from, beyond the fingerprint.
+// What a walk of the pile's layers starts from, beyond the fingerprint (fn
+// as for PILE_FINGERPRINT).
 template <class FN>
 void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
   const SOIL_MODEL& s = run.store;
@@ -336,7 +362,7 @@ void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
   const int nl = s.soil.NL < LAYER_TABLE ? s.soil.NL : LAYER_TABLE;
   fn(double(w.N));
   fn(w.h);
-  for (int m = 0; m <= w.N; ++m) fn(w.X[NODE(m)]);
+  fn(&w.X[NODE(0)], w.N + 1);
   for (int k = 1; k <= nl; ++k) {
     fn(double(w.NFIRST[k]));
     fn(double(w.NLAST[k]));
@@ -374,16 +400,12 @@ void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
 // Starts evaluation WALK + 1 of the pile: REPLAY when it starts from what
 // the evaluation before started from.
 void begin_walk(const RUN_SOIL& run, const PILE_WORK& w, PY_PILE_CURVES& pc) {
-  std::size_t i = 0;
-  bool same = true;
-  WALK_START(run, w, [&](double v) {
-    if (same && (i >= pc.walk_start.size() || std::memcmp(&v, &pc.walk_start[i], sizeof v) != 0)) same = false;
-    ++i;
-  });
-  same = same && i == pc.walk_start.size();
+  SAME_VALUES compare{pc.walk_start};
+  WALK_START(run, w, compare);
+  const bool same = compare.all();
   if (!same) {
     pc.walk_start.clear();
-    WALK_START(run, w, [&](double v) { pc.walk_start.push_back(v); });
+    WALK_START(run, w, KEEP_VALUES{pc.walk_start});
   }
   pc.REPLAY = same && pc.WALK > 0;
   ++pc.WALK;
@@ -694,6 +716,21 @@ void flush_pending(RUN_SOIL& run, PILE_WORK& w, int k, const PY_PREP_AFTER*& pen
   pending = nullptr;
 }
 
+// The spring of node entry e from its kept curve c at the node's deflection.
+[[gnu::always_inline]] inline void kept_spring(PILE_WORK& w, int e, const PY_CURVE& c, const PY_FACTORS& f,
+                                               double threshold, bool moving) {
+  const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, e, moving);
+  double y = rel.y;
+  if (c.conv == CONV_LIQUEFIED) {
+    if (!moving) y = std::fabs(w.DEFL[e]) / f.Y;
+    if (y == 0.0) y = c.yfirst;
+  }
+  const SPRING r = convert(c, y, f, threshold);
+  w.ESOIL[e] = r.E;
+  w.PSOIL[e] = r.p * f.P * f.PD * rel.sign;
+  w.PMOVE[e] = moving ? rel.s * r.E : 0.0;
+}
+
 bool replay_node(RUN_SOIL& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
                  const PY_PREP_AFTER*& pending) {
   SOIL_MODEL& s = run.store;
@@ -728,19 +765,48 @@ bool replay_node(RUN_SOIL& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf
     pending = &e.after;
     threshold = e.after.small_deflection;
   }
-  const PY_CURVE& c = e.curve;
   const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
-  const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
-  double y = rel.y;
-  if (c.conv == CONV_LIQUEFIED) {
-    if (!moving) y = std::fabs(w.DEFL[NODE(m)]) / f.Y;
-    if (y == 0.0) y = c.yfirst;
-  }
-  const SPRING r = convert(c, y, f, threshold);
-  w.ESOIL[NODE(m)] = r.E;
-  w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
-  w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
+  kept_spring(w, NODE(m), e.curve, f, threshold, moving);
   return true;
+}
+
+// Nodes from .. jend of layer k of a walk that replays the one before, as
+// replay_node takes them one by one (the first node of the layer has had
+// its layer integral and running average reset): the nodes above the
+// ground line and those whose kept curve is read at their deflection
+// straight, a node at the ground line through replay_node. Returns the
+// first node not replayed (the walk then no longer replays), jend + 1 when
+// every node was.
+int replay_layer(RUN_SOIL& run, PILE_WORK& w, int k, int from, int jend, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
+                 const PY_PREP_AFTER*& pending) {
+  const SOIL_MODEL& s = run.store;
+  const bool moving = s.py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
+  const double ground = s.piles.GROUND[w.group], head = s.piles.PILE_X[w.group];
+  const long long before = pc.WALK - 1, now = pc.WALK;
+  for (int j = from; j <= jend; ++j) {
+    const int e = NODE(j - 1);
+    const double zt = w.X[e] - ground - head;
+    if (std::fabs(zt) < GROUND_LINE_TOLERANCE) {
+      if (!replay_node(run, w, k, j, gf, pc, pending)) return j;
+      continue;
+    }
+    if (zt < 1.0e-6) {  // above the ground
+      w.ESOIL[e] = 0.0;
+      continue;
+    }
+    PY_NODE_CURVE& kept = pc.NODES[j];
+    if (!kept.valid || kept.walk != before) {
+      pc.REPLAY = false;
+      return j;
+    }
+    kept.walk = now;
+    pending = &kept.after;
+    PY_FACTORS f = gf;
+    f.PD = kept.key.fPD;
+    f.YD = kept.key.fYD;
+    kept_spring(w, e, kept.curve, f, kept.after.small_deflection, moving);
+  }
+  return jend + 1;
 }
 
 // The model of layer k for its nodes.
@@ -777,7 +843,15 @@ int do_layer(RUN_SOIL& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
   }
   if (cap_tabulated) return ST_OK;
   const PY_PREP_AFTER* pending = nullptr;
-  for (int j = nf; j <= nl && j <= w.N + 1; ++j) {
+  const int jend = nl < w.N + 1 ? nl : w.N + 1;
+  int j = nf;
+  if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && j <= jend) {
+    // What every node of the walk does first at the first node of a layer.
+    w.PUSUM[k] = 0.0;
+    PY_CARRIED(run, w).AVG_STARTED = false;
+    j = replay_layer(run, w, k, j, jend, f, *kept_curves, pending);
+  }
+  for (; j <= jend; ++j) {
     if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && replay_node(run, w, k, j, f, *kept_curves, pending))
       continue;
     flush_pending(run, w, k, pending);
@@ -845,8 +919,19 @@ int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {
   }
   // Each node's share of the soil; a node above the ground keeps its
   // reaction of an earlier evaluation, as a node outside every layer does.
+  // A node below the ground line under a node below it (the head: at or
+  // below it) has all of its share: SOIL_SHARE is asked only for the others.
+  const double ground = carried.GROUND_NOW;
+  bool above_in_soil = false;  // node m - 1 lies below the ground line
   for (int m = 0; m <= w.N; ++m) {
-    const double share = SOIL_SHARE(w, m, carried.GROUND_NOW);
+    const double z = w.X[NODE(m)] - ground;
+    const bool in_soil = z > -GROUND_LINE_TOLERANCE;
+    if (in_soil && (m == 0 || above_in_soil)) {
+      above_in_soil = true;
+      continue;
+    }
+    above_in_soil = in_soil;
+    const double share = SOIL_SHARE(w, m, ground);
     if (share == 1.0) continue;
     const int e = NODE(m);
     w.ESOIL[e] *= share;
