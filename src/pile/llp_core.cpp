@@ -132,14 +132,10 @@ void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h)
 }
 
 void ELIMINATE_PREPARED_PAIR(LLP_PLANE& py, LLP_PLANE& pz, const NODE_VALUES& esoil, int N, double h) {
-  const double h2 = h * h, h4 = h2 * h2;
-  ELIMINATION y(py), z(pz);
-  for (int m = 1; m <= N + 1; ++m) {
-    const int e = NODE(m);
-    const double soil = esoil[e] * h4;
-    y.row(e, soil);
-    z.row(e, soil);
-  }
+  // One plane after the other: the recursion of one plane keeps its carried
+  // values in registers, that of two side by side does not.
+  ELIMINATE_PREPARED(py, esoil, N, h);
+  ELIMINATE_PREPARED(pz, esoil, N, h);
 }
 
 void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {

@@ -286,18 +286,14 @@ void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
       const RF_SET& r = soil.RF_SETS[set];
       const int n = r.NPOINTS < MAX_RF_POINTS ? r.NPOINTS : MAX_RF_POINTS;
       fn(double(r.NPOINTS));
-      for (int i = 1; i <= n; ++i) {
-        fn(r.DEPTH[i]);
-        fn(r.P_FACTOR[i]);
-        fn(r.Y_FACTOR[i]);
-      }
+      fn(&r.DEPTH[1], n);
+      fn(&r.P_FACTOR[1], n);
+      fn(&r.Y_FACTOR[1], n);
     }
   }
   fn(double(nl));
-  for (int k = 1; k <= nl; ++k) {
-    fn(soil.LAYER_TOP[k]);
-    fn(soil.LAYER_BOTTOM[k]);
-  }
+  fn(&soil.LAYER_TOP[1], nl);
+  fn(&soil.LAYER_BOTTOM[1], nl);
   fn(double(soil.NPROFILE));
   fn(&soil.PROFILE_X[1], np);
   for (int p = 0; p < SOIL_PROPERTIES; ++p) fn(&soil.PROFILE[p][1], np);
@@ -306,21 +302,26 @@ void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
 // Compares the values of a fingerprint walk with those kept from an earlier
 // one, bit for bit and in order.
 struct SAME_VALUES {
-  const std::vector<double>& kept;
-  std::size_t i = 0;
-  bool same = true;
+  const double* at;   // the next kept value
+  const double* end;  // past the last
+  bool same = true;   // every value so far equal (at is then past them)
+  explicit SAME_VALUES(const std::vector<double>& kept) : at(kept.data()), end(kept.data() + kept.size()) {}
   void operator()(double v) {
-    if (same && (i >= kept.size() || std::memcmp(&v, &kept[i], sizeof v) != 0)) same = false;
-    ++i;
+    if (!same) return;
+    if (at == end || std::memcmp(&v, at, sizeof v) != 0)
+      same = false;
+    else
+      ++at;
   }
   void operator()(const double* v, int n) {
-    if (n <= 0) return;
-    const std::size_t count = std::size_t(n);
-    if (same && (i + count > kept.size() || std::memcmp(v, &kept[i], count * sizeof *v) != 0)) same = false;
-    i += count;
+    if (!same || n <= 0) return;
+    if (end - at < n || std::memcmp(v, at, std::size_t(n) * sizeof *v) != 0)
+      same = false;
+    else
+      at += n;
   }
   // Every value compared equal and none is left over.
-  bool all() const { return same && i == kept.size(); }
+  bool all() const { return same && at == end; }
 };
 
 // Keeps the values of a fingerprint walk.
@@ -341,7 +342,7 @@ PY_PILE_CURVES* pile_curves(RUN_SOIL& run, const PILE_WORK& w) {
   auto& slot = run.py_curves.PILES[w.group];
   if (!slot) slot.reset(new PY_PILE_CURVES());
   PY_PILE_CURVES& pc = *slot;
-  SAME_VALUES same{pc.fingerprint};
+  SAME_VALUES same(pc.fingerprint);
   PILE_FINGERPRINT(run.store, w, same);
   if (same.all()) return &pc;
   pc.fingerprint.clear();
@@ -400,12 +401,13 @@ void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
 // Starts evaluation WALK + 1 of the pile: REPLAY when it starts from what
 // the evaluation before started from.
 void begin_walk(const RUN_SOIL& run, const PILE_WORK& w, PY_PILE_CURVES& pc) {
-  SAME_VALUES compare{pc.walk_start};
+  SAME_VALUES compare(pc.walk_start);
   WALK_START(run, w, compare);
   const bool same = compare.all();
   if (!same) {
     pc.walk_start.clear();
     WALK_START(run, w, KEEP_VALUES{pc.walk_start});
+    pc.SHARES_KEPT = false;
   }
   pc.REPLAY = same && pc.WALK > 0;
   ++pc.WALK;
@@ -777,35 +779,47 @@ bool replay_node(RUN_SOIL& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf
 // straight, a node at the ground line through replay_node. Returns the
 // first node not replayed (the walk then no longer replays), jend + 1 when
 // every node was.
+// MOVING: the soil moves (analysis phase with soil movement).
+template <bool MOVING>
 int replay_layer(RUN_SOIL& run, PILE_WORK& w, int k, int from, int jend, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
                  const PY_PREP_AFTER*& pending) {
   const SOIL_MODEL& s = run.store;
-  const bool moving = s.py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
   const double ground = s.piles.GROUND[w.group], head = s.piles.PILE_X[w.group];
+  const double fP = gf.P, fY = gf.Y;
   const long long before = pc.WALK - 1, now = pc.WALK;
+  const PY_PREP_AFTER* last = pending;  // pending, kept here while the loop runs
   for (int j = from; j <= jend; ++j) {
     const int e = NODE(j - 1);
     const double zt = w.X[e] - ground - head;
-    if (std::fabs(zt) < GROUND_LINE_TOLERANCE) {
-      if (!replay_node(run, w, k, j, gf, pc, pending)) return j;
-      continue;
-    }
-    if (zt < 1.0e-6) {  // above the ground
-      w.ESOIL[e] = 0.0;
-      continue;
+    if (!(zt >= 1.0e-6)) {  // at or above the ground line (or no number)
+      if (std::fabs(zt) < GROUND_LINE_TOLERANCE) {
+        pending = last;
+        const bool replayed = replay_node(run, w, k, j, gf, pc, pending);
+        last = pending;
+        if (!replayed) return j;
+        continue;
+      }
+      if (zt < 1.0e-6) {  // above the ground
+        w.ESOIL[e] = 0.0;
+        continue;
+      }
     }
     PY_NODE_CURVE& kept = pc.NODES[j];
     if (!kept.valid || kept.walk != before) {
       pc.REPLAY = false;
+      pending = last;
       return j;
     }
     kept.walk = now;
-    pending = &kept.after;
-    PY_FACTORS f = gf;
+    last = &kept.after;
+    PY_FACTORS f;
+    f.P = fP;
+    f.Y = fY;
     f.PD = kept.key.fPD;
     f.YD = kept.key.fYD;
-    kept_spring(w, e, kept.curve, f, kept.after.small_deflection, moving);
+    kept_spring(w, e, kept.curve, f, kept.after.small_deflection, MOVING);
   }
+  pending = last;
   return jend + 1;
 }
 
@@ -849,7 +863,8 @@ int do_layer(RUN_SOIL& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
     // What every node of the walk does first at the first node of a layer.
     w.PUSUM[k] = 0.0;
     PY_CARRIED(run, w).AVG_STARTED = false;
-    j = replay_layer(run, w, k, j, jend, f, *kept_curves, pending);
+    j = py.PY_PHASE == 0 && s.soil.NSMPTS > 0 ? replay_layer<true>(run, w, k, j, jend, f, *kept_curves, pending)
+                                              : replay_layer<false>(run, w, k, j, jend, f, *kept_curves, pending);
   }
   for (; j <= jend; ++j) {
     if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && replay_node(run, w, k, j, f, *kept_curves, pending))
@@ -919,9 +934,20 @@ int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {
   }
   // Each node's share of the soil; a node above the ground keeps its
   // reaction of an earlier evaluation, as a node outside every layer does.
+  const double ground = carried.GROUND_NOW;
+  auto apply_share = [&](int m, double share) {
+    const int e = NODE(m);
+    w.ESOIL[e] *= share;
+    w.PMOVE[e] *= share;
+    if (share > 0.0) w.PSOIL[e] *= share;
+  };
+  if (kept_curves && kept_curves->SHARES_KEPT && std::memcmp(&kept_curves->SHARE_GROUND, &ground, sizeof ground) == 0) {
+    for (int i = 0; i < kept_curves->NSHARES; ++i) apply_share(kept_curves->SHARE_NODE[i], kept_curves->SHARE[i]);
+    return ST_OK;
+  }
   // A node below the ground line under a node below it (the head: at or
   // below it) has all of its share: SOIL_SHARE is asked only for the others.
-  const double ground = carried.GROUND_NOW;
+  int nshares = 0;
   bool above_in_soil = false;  // node m - 1 lies below the ground line
   for (int m = 0; m <= w.N; ++m) {
     const double z = w.X[NODE(m)] - ground;
@@ -933,10 +959,17 @@ int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {
     above_in_soil = in_soil;
     const double share = SOIL_SHARE(w, m, ground);
     if (share == 1.0) continue;
-    const int e = NODE(m);
-    w.ESOIL[e] *= share;
-    w.PMOVE[e] *= share;
-    if (share > 0.0) w.PSOIL[e] *= share;
+    apply_share(m, share);
+    if (kept_curves) {
+      kept_curves->SHARE_NODE[nshares] = m;
+      kept_curves->SHARE[nshares] = share;
+      ++nshares;
+    }
+  }
+  if (kept_curves) {
+    kept_curves->NSHARES = nshares;
+    kept_curves->SHARE_GROUND = ground;
+    kept_curves->SHARES_KEPT = true;
   }
   return ST_OK;
 }

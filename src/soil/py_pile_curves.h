@@ -60,6 +60,15 @@ struct PY_PILE_CURVES {
   // Node j (1 .. N+1) of the pile; CAP the embedded-cap pass of node 1.
   std::array<PY_NODE_CURVE, MAX_NODES + 1> NODES{};
   PY_NODE_CURVE CAP;
+  // The nodes m whose share of the soil (SOIL_SHARE) is not 1, and their
+  // shares, as the last evaluation found them from the node coordinates,
+  // the increment and the ground surface SHARE_GROUND: functions of
+  // walk_start alone, kept (SHARES_KEPT) until walk_start changes.
+  bool SHARES_KEPT = false;
+  double SHARE_GROUND = 0.0;
+  int NSHARES = 0;
+  std::array<int, MAX_NODES + 1> SHARE_NODE{};
+  std::array<double, MAX_NODES + 1> SHARE{};
 };
 
 }  // namespace kestra
