@@ -79,7 +79,11 @@ struct ELIMINATION {
     const double f = p.ROW_F[e];
     const double M = b + a * b2;
     const double den = c + a * d2 + M * b1;
-    const double t = den == 0.0 ? 0.0 : -1.0 / den;
+    double t;
+    if (den == 0.0) [[unlikely]]
+      t = 0.0;
+    else
+      t = -1.0 / den;
     const double D = t * p.EI[e + 1];
     const double B = t * (d + M * d1);
     const double C = t * (M * c1 + a * c2 - f);

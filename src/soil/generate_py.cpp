@@ -153,6 +153,22 @@ struct SPRING {
   double p = 0.0;
 };
 
+// The standard conversion (CONV_STANDARD) with p_of, the curve's model's p:
+// below the threshold the initial modulus, above it the secant.
+[[gnu::always_inline]] inline SPRING standard_spring(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr,
+                                                     PY_P_FUNCTION p_of) {
+  SPRING r;
+  if (y < thr || !(y > 0.0)) {
+    const bool same_formula = c.model == PY_STIFF_CLAY_NO_WATER || c.model == PY_STIFF_CLAY_INITIAL_K;
+    r.p = same_formula ? p_of(c, y) : c.E0 * y;
+    r.E = c.E0;
+  } else {
+    r.p = p_of(c, y);
+    r.E = r.p * f.P / y / f.Y * f.PD / f.YD;
+  }
+  return r;
+}
+
 [[gnu::always_inline]] inline SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
   SPRING r;
   auto secant = [&](double p) { return p * f.P / y / f.Y * f.PD / f.YD; };
@@ -170,14 +186,7 @@ struct SPRING {
       r.E = y > 0.0 ? secant(r.p) : 0.0;
       break;
     default:
-      if (y < thr || !(y > 0.0)) {
-        const bool same_formula = c.model == PY_STIFF_CLAY_NO_WATER || c.model == PY_STIFF_CLAY_INITIAL_K;
-        r.p = same_formula ? PY_CURVE_P(c, y) : c.E0 * y;
-        r.E = c.E0;
-      } else {
-        r.p = PY_CURVE_P(c, y);
-        r.E = secant(r.p);
-      }
+      r = standard_spring(c, y, f, thr, PY_CURVE_P_OF(c.model));
       break;
   }
   return r;
@@ -554,6 +563,7 @@ int cached_prepare(RUN_SOIL& run, PILE_WORK& w, int model, const PY_NODE& n, PY_
     e.key = key;
     e.after = prep_after(run, w, n.k);
     e.curve = c;
+    e.p_of = PY_CURVE_P_OF(c.model);
   }
   return status;
 }
@@ -817,7 +827,17 @@ int replay_layer(RUN_SOIL& run, PILE_WORK& w, int k, int from, int jend, const P
     f.Y = fY;
     f.PD = kept.key.fPD;
     f.YD = kept.key.fYD;
-    kept_spring(w, e, kept.curve, f, kept.after.small_deflection, MOVING);
+    const PY_CURVE& c = kept.curve;
+    if (c.conv != CONV_STANDARD) {
+      kept_spring(w, e, c, f, kept.after.small_deflection, MOVING);
+      continue;
+    }
+    // kept_spring of a standard conversion, with the model's p kept.
+    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, e, MOVING);
+    const SPRING r = standard_spring(c, rel.y, f, kept.after.small_deflection, kept.p_of);
+    w.ESOIL[e] = r.E;
+    w.PSOIL[e] = r.p * f.P * f.PD * rel.sign;
+    w.PMOVE[e] = MOVING ? rel.s * r.E : 0.0;
   }
   pending = last;
   return jend + 1;

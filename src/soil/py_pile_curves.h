@@ -40,6 +40,7 @@ struct PY_NODE_CURVE {
   PY_PREP_KEY key{};
   PY_PREP_AFTER after{};
   PY_CURVE curve;
+  PY_P_FUNCTION p_of = P_SOFT_CLAY;  // PY_CURVE_P_OF(curve.model)
 };
 
 struct PY_PILE_CURVES {
