@@ -46,6 +46,8 @@ int LLP_BIAXIAL(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta_y, d
   Vy = Vz = My0 = Mz0 = 0.0;
   w.HEAD_FORCE.fill(0.0);
   if (!llp::BEGIN_SOLUTION(run, w, g)) return ST_BAD_PROPERTY;
+  // The iterations change the deflections and the springs only.
+  const PY_SOIL_HELD soil_held(run, w);
   const int N = w.N;
   const double h = w.h;
   LLP_PLANE& py = w.PLANE_Y;

@@ -351,6 +351,9 @@ PY_PILE_CURVES* pile_curves(RUN_SOIL& run, const PILE_WORK& w) {
   auto& slot = run.py_curves.PILES[w.group];
   if (!slot) slot.reset(new PY_PILE_CURVES());
   PY_PILE_CURVES& pc = *slot;
+  if (pc.SOIL_HELD && pc.FINGERPRINT_HELD && pc.HELD_PROPERTY == w.property) return &pc;
+  pc.FINGERPRINT_HELD = pc.SOIL_HELD;
+  pc.HELD_PROPERTY = w.property;
   SAME_VALUES same(pc.fingerprint);
   PILE_FINGERPRINT(run.store, w, same);
   if (same.all()) return &pc;
@@ -900,6 +903,22 @@ int do_layer(RUN_SOIL& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
 }  // namespace
 
 void PY_PILE_CURVES_DELETE::operator()(PY_PILE_CURVES* p) const { delete p; }
+
+PY_SOIL_HELD::PY_SOIL_HELD(RUN_SOIL& run, const PILE_WORK& w) : run_(run), group_(w.group) {
+  if (group_ < 1 || group_ > MAX_PILE_ENTRIES) return;
+  if (PY_PILE_CURVES* pc = run_.py_curves.PILES[group_].get()) {
+    pc->SOIL_HELD = true;
+    pc->FINGERPRINT_HELD = false;
+  }
+}
+
+PY_SOIL_HELD::~PY_SOIL_HELD() {
+  if (group_ < 1 || group_ > MAX_PILE_ENTRIES) return;
+  if (PY_PILE_CURVES* pc = run_.py_curves.PILES[group_].get()) {
+    pc->SOIL_HELD = false;
+    pc->FINGERPRINT_HELD = false;
+  }
+}
 
 void PY_KEPT_CURVES_RESERVE(PY_CURVE_CACHE& cache, int groups) {
   if (!cache.ENABLED) return;

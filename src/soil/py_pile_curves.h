@@ -47,6 +47,13 @@ struct PY_PILE_CURVES {
   // Soil profile, layer table, unit system and pile property the curves were
   // prepared with, in the order PILE_FINGERPRINT visits them.
   std::vector<double> fingerprint;
+  // While a PY_SOIL_HELD scope of the pile lasts (SOIL_HELD), the first
+  // evaluation checks the fingerprint as usual and records it
+  // (FINGERPRINT_HELD, for property HELD_PROPERTY); the evaluations after it
+  // in the scope take that check.
+  bool SOIL_HELD = false;
+  bool FINGERPRINT_HELD = false;
+  int HELD_PROPERTY = 0;
   // Everything a walk of the pile's layers starts from (node layout, layer
   // nodes, models, factors, loading, cap, pi, equivalent depths and the
   // carried values its seed or earlier piles left), as of the present evaluation, which is number

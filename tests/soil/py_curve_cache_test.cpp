@@ -245,6 +245,10 @@ TEST(PyCurveCache, EveryChangedInputReachesTheCurves) {
          r.Y_FACTOR[3] *= 1.5;
        }},
       {"threshold reset by a printing pass", [](PY_FIXTURE& f) { f.store().py.SMALL_DEFLECTION = 1.0e-14; }},
+      {"ground surface (the share of the soil of the nodes near it)", [](PY_FIXTURE& f) {
+         f.store().piles.GROUND[1] += 0.75;
+         f.w->ground = f.store().piles.GROUND[1];
+       }},
       {"units", [](PY_FIXTURE& f) { f.store().ctl.UNITS_SYSTEM = 1; }},
   };
   for (const PROFILE_CASE& c : profiles()) {
@@ -254,6 +258,43 @@ TEST(PyCurveCache, EveryChangedInputReachesTheCurves) {
       for (int i = 0; i < 3; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
       p.change(ch.apply);
       for (int i = 3; i < 6; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+    }
+  }
+}
+
+// A lateral solution holds the soil data for its iterations: the first
+// evaluation in a PY_SOIL_HELD scope checks them, the others take that
+// check. A change made between two scopes, or before an evaluation outside
+// any, must reach the curves all the same.
+TEST(PyCurveCache, SoilHeldByASolutionIsCheckedAgainAfterIt) {
+  auto soil_change = [](double factor) {
+    return [factor](PY_FIXTURE& f) {
+      SOIL_DATA& s = f.store().soil;
+      s.PROFILE[SP_UNIT_WEIGHT][1] *= factor;
+      s.PROFILE[SP_COHESION][3] *= factor;
+      s.PROFILE[SP_PHI][5] /= factor;
+      s.LAYER_BOTTOM[1] += 0.1 * factor;
+      s.LAYER_TOP[2] += 0.1 * factor;
+    };
+  };
+  for (const PROFILE_CASE& c : profiles()) {
+    SCOPED_TRACE(c.name);
+    PAIR p(c);
+    p.eval_and_compare(DEFLECTIONS[0][0], DEFLECTIONS[0][1]);
+    {
+      const PY_SOIL_HELD held(*p.kept.run, *p.kept.w);
+      for (int i = 1; i < 3; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+    }
+    p.change(soil_change(1.2));  // after the scope: the next evaluation outside one checks
+    p.eval_and_compare(DEFLECTIONS[3][0], DEFLECTIONS[3][1]);
+    {
+      const PY_SOIL_HELD held(*p.kept.run, *p.kept.w);
+      p.eval_and_compare(DEFLECTIONS[4][0], DEFLECTIONS[4][1]);
+    }
+    p.change(soil_change(0.8));  // between two scopes: the first evaluation of the next checks
+    {
+      const PY_SOIL_HELD held(*p.kept.run, *p.kept.w);
+      for (int i = 5; i < 7; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
     }
   }
 }
