@@ -249,6 +249,16 @@ TEST(PyCurveCache, EveryChangedInputReachesTheCurves) {
          f.store().piles.GROUND[1] += 0.75;
          f.w->ground = f.store().piles.GROUND[1];
        }},
+      {"nodes moved under a ground surface that stays", [](PY_FIXTURE& f) {
+         STORE& s = f.store();
+         PILE_WORK& w = *f.w;
+         s.piles.PILE_X[1] += 0.25;
+         s.piles.GROUND[1] -= 0.25;  // the surface, ground plus head, is where it was
+         w.vert = s.piles.PILE_X[1];
+         w.ground = s.piles.GROUND[1];
+         for (int m = 0; m <= w.N; ++m) w.X[NODE(m)] = w.vert + m * w.h;
+         ASSIGN_LAYER_NODES(*f.run, w);
+       }},
       {"units", [](PY_FIXTURE& f) { f.store().ctl.UNITS_SYSTEM = 1; }},
   };
   for (const PROFILE_CASE& c : profiles()) {
