@@ -3,6 +3,7 @@
 // secant modulus and the tabulation of whole curves.
 #include "soil/generate_py.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -947,11 +948,10 @@ int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {
     counts.nodes += nn;
     if (run.py_curves.ENABLED) kept_curves = pile_curves(run, w);
   }
-  if (!py.PY_TABULATE)
-    for (int m = 0; m <= w.N; ++m) {
-      w.ESOIL[NODE(m)] = 0.0;
-      w.PMOVE[NODE(m)] = 0.0;
-    }
+  if (!py.PY_TABULATE) {  // nodes 0..N
+    std::fill(&w.ESOIL[NODE(0)], &w.ESOIL[NODE(w.N)] + 1, 0.0);
+    std::fill(&w.PMOVE[NODE(0)], &w.PMOVE[NODE(w.N)] + 1, 0.0);
+  }
   w.CAP_P = 0.0;
   w.PUSUM.fill(0.0);  // rebuilt on every call, also for layers that hold no node
   if (kept_curves) begin_walk(run, w, *kept_curves);
