@@ -156,8 +156,9 @@ struct SPRING {
 
 // The standard conversion (CONV_STANDARD) with p_of, the curve's model's p:
 // below the threshold the initial modulus, above it the secant.
-[[gnu::always_inline]] inline SPRING standard_spring(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr,
-                                                     PY_P_FUNCTION p_of) {
+// The depth factors PD and YD are read once p is known.
+[[gnu::always_inline]] inline SPRING standard_spring(const PY_CURVE& c, double y, double P, double Y, const double& PD,
+                                                     const double& YD, double thr, PY_P_FUNCTION p_of) {
   SPRING r;
   if (y < thr || !(y > 0.0)) {
     const bool same_formula = c.model == PY_STIFF_CLAY_NO_WATER || c.model == PY_STIFF_CLAY_INITIAL_K;
@@ -165,7 +166,7 @@ struct SPRING {
     r.E = c.E0;
   } else {
     r.p = p_of(c, y);
-    r.E = r.p * f.P / y / f.Y * f.PD / f.YD;
+    r.E = r.p * P / y / Y * PD / YD;
   }
   return r;
 }
@@ -187,7 +188,7 @@ struct SPRING {
       r.E = y > 0.0 ? secant(r.p) : 0.0;
       break;
     default:
-      r = standard_spring(c, y, f, thr, PY_CURVE_P_OF(c.model));
+      r = standard_spring(c, y, f.P, f.Y, f.PD, f.YD, thr, PY_CURVE_P_OF(c.model));
       break;
   }
   return r;
@@ -360,8 +361,12 @@ PY_PILE_CURVES* pile_curves(RUN_SOIL& run, const PILE_WORK& w) {
   if (same.all()) return &pc;
   pc.fingerprint.clear();
   PILE_FINGERPRINT(run.store, w, KEEP_VALUES{pc.fingerprint});
-  for (PY_NODE_CURVE& e : pc.NODES) e.valid = false;
+  for (PY_NODE_CURVE& e : pc.NODES) {
+    e.valid = false;
+    e.walk = 0;
+  }
   pc.CAP.valid = false;
+  pc.CAP.walk = 0;
   return &pc;
 }
 
@@ -562,6 +567,7 @@ int cached_prepare(RUN_SOIL& run, PILE_WORK& w, int model, const PY_NODE& n, PY_
   const int status = prepare(run, w, model, n, c, f);
   const long report_after = file_mark(run, F_REPORT), runtime_after = file_mark(run, F_RUNTIME);
   e.valid = status == ST_OK && report >= 0 && runtime >= 0 && report == report_after && runtime == runtime_after;
+  if (!e.valid) e.walk = 0;
   if (e.valid) {
     e.walk = pc->WALK;
     e.key = key;
@@ -819,28 +825,28 @@ int replay_layer(RUN_SOIL& run, PILE_WORK& w, int k, int from, int jend, const P
       }
     }
     PY_NODE_CURVE& kept = pc.NODES[j];
-    if (!kept.valid || kept.walk != before) {
+    if (kept.walk != before) {  // (an entry not valid has walk 0, and before >= 1)
       pc.REPLAY = false;
       pending = last;
       return j;
     }
     kept.walk = now;
     last = &kept.after;
-    PY_FACTORS f;
-    f.P = fP;
-    f.Y = fY;
-    f.PD = kept.key.fPD;
-    f.YD = kept.key.fYD;
     const PY_CURVE& c = kept.curve;
     if (c.conv != CONV_STANDARD) {
+      PY_FACTORS f;
+      f.P = fP;
+      f.Y = fY;
+      f.PD = kept.key.fPD;
+      f.YD = kept.key.fYD;
       kept_spring(w, e, c, f, kept.after.small_deflection, MOVING);
       continue;
     }
     // kept_spring of a standard conversion, with the model's p kept.
     const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, e, MOVING);
-    const SPRING r = standard_spring(c, rel.y, f, kept.after.small_deflection, kept.p_of);
+    const SPRING r = standard_spring(c, rel.y, fP, fY, kept.key.fPD, kept.key.fYD, kept.after.small_deflection, kept.p_of);
     w.ESOIL[e] = r.E;
-    w.PSOIL[e] = r.p * f.P * f.PD * rel.sign;
+    w.PSOIL[e] = r.p * fP * kept.key.fPD * rel.sign;
     w.PMOVE[e] = MOVING ? rel.s * r.E : 0.0;
   }
   pending = last;

@@ -36,7 +36,7 @@ struct PY_PREP_AFTER {
 
 struct PY_NODE_CURVE {
   bool valid = false;
-  long long walk = 0;  // the evaluation of the pile that last used or prepared it
+  long long walk = 0;  // the evaluation of the pile that last used or prepared it (0 while not valid)
   PY_PREP_KEY key{};
   PY_PREP_AFTER after{};
   PY_CURVE curve;
