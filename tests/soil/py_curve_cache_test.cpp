@@ -65,6 +65,12 @@ const std::vector<PROFILE_CASE>& profiles() {
          f.layer(10, 6.0, 20.0, point(9, 80, 0, 40000, 0, 0.005, 0), point(9, 90, 0, 45000, 0, 0.005, 0));
          f.pile(0.2, 12.0, 24);
        }},
+      {"soft clay over sand, head below the ground surface (every node in the soil)",
+       [](PY_FIXTURE& f) {
+         f.layer(1, 0.0, 5.0, clay(8.0, 20.0, 0.02), clay(8.0, 30.0, 0.02));
+         f.layer(4, 5.0, 30.0, point(10, 0, 35, 20000, 0, 0, 0), point(10, 0, 37, 25000, 0, 0, 0));
+         f.pile(0.8, 16.0, 32, 0.5, -0.5);  // the surface at 0, the head 0.5 below it
+       }},
       {"soft clay over sand with depth factors along the pile",
        [](PY_FIXTURE& f) {
          f.layer(1, 0.0, 6.0, clay(8.0, 15.0, 0.02), clay(8.0, 30.0, 0.02));
@@ -261,13 +267,17 @@ TEST(PyCurveCache, EveryChangedInputReachesTheCurves) {
        }},
       {"units", [](PY_FIXTURE& f) { f.store().ctl.UNITS_SYSTEM = 1; }},
   };
-  for (const PROFILE_CASE& c : profiles()) {
-    for (const CHANGE_CASE& ch : changes) {
-      SCOPED_TRACE(std::string(c.name) + " / " + ch.name);
-      PAIR p(c);
-      for (int i = 0; i < 3; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
-      p.change(ch.apply);
-      for (int i = 3; i < 6; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+  // The change comes early, or once every walk starts as the one before it
+  // (the walk replays its kept nodes).
+  for (const int before : {3, 9}) {
+    for (const PROFILE_CASE& c : profiles()) {
+      for (const CHANGE_CASE& ch : changes) {
+        SCOPED_TRACE(std::string(c.name) + " / " + ch.name + " / after " + std::to_string(before));
+        PAIR p(c);
+        for (int i = 0; i < before; ++i) p.eval_and_compare(DEFLECTIONS[i % 7][0], DEFLECTIONS[i % 7][1]);
+        p.change(ch.apply);
+        for (int i = 3; i < 6; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+      }
     }
   }
 }
