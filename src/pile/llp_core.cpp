@@ -58,20 +58,16 @@ void PREPARE_ROWS(LLP_PLANE& p, int N, double h) {
 namespace {
 
 // The forward elimination of one plane, row by row: the recursion's values
-// of the two rows above are carried from row to row instead of read back
-// from the arrays, with the same operations in the same order.
+// of the row above are carried from row to row instead of read back from
+// the arrays (those of the row two above, stored a row earlier, are read),
+// with the same operations in the same order.
 struct ELIMINATION {
   LLP_PLANE& p;
-  double b2, b1, d2, d1, c2, c1;  // REC_B, REC_D, REC_C of rows e-2 and e-1
+  double b1, d1, c1;  // REC_B, REC_D, REC_C of row e-1
   explicit ELIMINATION(LLP_PLANE& plane)
-      : p(plane),
-        b2(plane.REC_B[NODE(1) - 2]),
-        b1(plane.REC_B[NODE(1) - 1]),
-        d2(plane.REC_D[NODE(1) - 2]),
-        d1(plane.REC_D[NODE(1) - 1]),
-        c2(plane.REC_C[NODE(1) - 2]),
-        c1(plane.REC_C[NODE(1) - 1]) {}
+      : p(plane), b1(plane.REC_B[NODE(1) - 1]), d1(plane.REC_D[NODE(1) - 1]), c1(plane.REC_C[NODE(1) - 1]) {}
   void row(int e, double soil) {
+    const double b2 = p.REC_B[e - 2], d2 = p.REC_D[e - 2], c2 = p.REC_C[e - 2];
     const double a = p.EI[e - 1];
     const double b = p.ROW_B[e];
     const double c = p.ROW_C[e] + soil;
@@ -90,11 +86,8 @@ struct ELIMINATION {
     p.REC_D[e] = D;
     p.REC_B[e] = B;
     p.REC_C[e] = C;
-    b2 = b1;
     b1 = B;
-    d2 = d1;
     d1 = D;
-    c2 = c1;
     c1 = C;
   }
 };
@@ -136,10 +129,14 @@ void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h)
 }
 
 void ELIMINATE_PREPARED_PAIR(LLP_PLANE& py, LLP_PLANE& pz, const NODE_VALUES& esoil, int N, double h) {
-  // One plane after the other: the recursion of one plane keeps its carried
-  // values in registers, that of two side by side does not.
-  ELIMINATE_PREPARED(py, esoil, N, h);
-  ELIMINATE_PREPARED(pz, esoil, N, h);
+  const double h2 = h * h, h4 = h2 * h2;
+  ELIMINATION y(py), z(pz);
+  for (int m = 1; m <= N + 1; ++m) {
+    const int e = NODE(m);
+    const double soil = esoil[e] * h4;
+    y.row(e, soil);
+    z.row(e, soil);
+  }
 }
 
 void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h) {

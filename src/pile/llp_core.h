@@ -36,7 +36,8 @@ void HEAD_ROWS(LLP_PLANE& p, int connection, double yt, double theta, double K, 
 void ELIMINATE(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
 void PREPARE_ROWS(LLP_PLANE& p, int N, double h);
 void ELIMINATE_PREPARED(LLP_PLANE& p, const NODE_VALUES& esoil, int N, double h);
-// ELIMINATE_PREPARED of the two planes of a pile on the same moduli.
+// ELIMINATE_PREPARED of the two planes of a pile on the same moduli, side by
+// side in one pass over the rows (the same numbers as one after the other).
 void ELIMINATE_PREPARED_PAIR(LLP_PLANE& py, LLP_PLANE& pz, const NODE_VALUES& esoil, int N, double h);
 
 // Copies the deflections of nodes 0..N into YPREV, closes the tip (zero
