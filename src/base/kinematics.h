@@ -32,9 +32,7 @@ void MAT6_MUL(const MAT6& a, const MAT6& b, MAT6& c);
 // every other pair takes the checks in turn.
 namespace vector_length_detail {
 inline double corrected_sqrt(double ax, double ay) {  // ax >= ay > 0, both finite
-  const double s = ax * ax + ay * ay;
-  if (!(s >= 0.0)) __builtin_unreachable();  // no square root of a negative to report
-  double h = std::sqrt(s);
+  double h = std::sqrt(ax * ax + ay * ay);
   double t1, t2;
   if (h <= 2.0 * ay) {
     const double delta = h - ay;
