@@ -161,9 +161,10 @@ void SOLVE_BACK(LLP_PLANE& p, NODE_VALUES& y, int N, double h) {
 }
 
 void SOLVE_BACK_PAIR(LLP_PLANE& py, NODE_VALUES& y, LLP_PLANE& pz, NODE_VALUES& z, int N, double h) {
-  // Nodes 0..N.
-  std::copy(&y[NODE(0)], &y[NODE(N)] + 1, &py.YPREV[NODE(0)]);
-  std::copy(&z[NODE(0)], &z[NODE(N)] + 1, &pz.YPREV[NODE(0)]);
+  if (N >= 0) {  // nodes 0..N
+    std::copy(&y[NODE(0)], &y[NODE(N)] + 1, &py.YPREV[NODE(0)]);
+    std::copy(&z[NODE(0)], &z[NODE(N)] + 1, &pz.YPREV[NODE(0)]);
+  }
   close_tip(py, y, N, h);
   close_tip(pz, z, N, h);
   const NODE_VALUES &By = py.REC_B, &Cy = py.REC_C, &Dy = py.REC_D;
