@@ -26,14 +26,12 @@ void MAT6_MUL(const MAT6& a, const MAT6& b, MAT6& c);
 // |b|, as hypot(x, +-0) = fabs(x) by definition. Anything else (infinities,
 // NaN, extreme scales) goes to std::hypot. A test compares the two on a
 // table of random pairs over the whole range.
-inline double VECTOR_LENGTH(double a, double b) {
-  if (b == 0.0) return std::fabs(a);
-  if (a == 0.0) return std::fabs(b);
-  const double x = std::fabs(a), y = std::fabs(b);
-  const double ax = x < y ? y : x;  // larger
-  const double ay = x < y ? x : y;  // smaller
-  if (!(ax <= 0x1p+511) || !(ay >= 0x1p-511)) return std::hypot(a, b);
-  if (ay <= ax * 0x1p-54) return ax + ay;
+//
+// Two nonzero components of like size inside the range (the usual case)
+// are told apart by three comparisons and go straight to the square root;
+// every other pair takes the checks in turn.
+namespace vector_length_detail {
+inline double corrected_sqrt(double ax, double ay) {  // ax >= ay > 0, both finite
   double h = std::sqrt(ax * ax + ay * ay);
   double t1, t2;
   if (h <= 2.0 * ay) {
@@ -47,6 +45,20 @@ inline double VECTOR_LENGTH(double a, double b) {
   }
   h -= (t1 + t2) / (2.0 * h);
   return h;
+}
+}  // namespace vector_length_detail
+
+inline double VECTOR_LENGTH(double a, double b) {
+  const double x = std::fabs(a), y = std::fabs(b);
+  const double ax = x < y ? y : x;  // larger
+  const double ay = x < y ? x : y;  // smaller
+  // Neither is zero (ay >= 2^-511), no NaN or infinity, ay not negligible.
+  if (ay >= 0x1p-511 && ax <= 0x1p+511 && ay > ax * 0x1p-54) return vector_length_detail::corrected_sqrt(ax, ay);
+  if (b == 0.0) return std::fabs(a);
+  if (a == 0.0) return std::fabs(b);
+  if (!(ax <= 0x1p+511) || !(ay >= 0x1p-511)) return std::hypot(a, b);
+  if (ay <= ax * 0x1p-54) return ax + ay;
+  return vector_length_detail::corrected_sqrt(ax, ay);
 }
 
 }  // namespace kestra

@@ -46,6 +46,8 @@ int LLP_BIAXIAL(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta_y, d
   Vy = Vz = My0 = Mz0 = 0.0;
   w.HEAD_FORCE.fill(0.0);
   if (!llp::BEGIN_SOLUTION(run, w, g)) return ST_BAD_PROPERTY;
+  // The iterations change the deflections and the springs only.
+  const PY_SOIL_HELD soil_held(run, w);
   const int N = w.N;
   const double h = w.h;
   LLP_PLANE& py = w.PLANE_Y;
@@ -153,7 +155,9 @@ int LLP_BIAXIAL(RUN_PILE& run, PILE_WORK& w, int g, double yt, double theta_y, d
       llp::NO_CLOSURE_WARNING(run, limit, g);
       return ST_OK;
     }
-    w.DEFL.fill(0.0);
+    // DEFL: the resultant at nodes 0..N, 0 in the entries around them.
+    std::fill(w.DEFL.begin(), w.DEFL.begin() + NODE(0), 0.0);
+    std::fill(w.DEFL.begin() + NODE(N) + 1, w.DEFL.end(), 0.0);
     w.DEFL_Y = w.Y;
     w.DEFL_Z = w.Z;
     for (int m = 0; m <= N; ++m) w.DEFL[NODE(m)] = VECTOR_LENGTH(w.Y[NODE(m)], w.Z[NODE(m)]);

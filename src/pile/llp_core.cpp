@@ -58,20 +58,16 @@ void PREPARE_ROWS(LLP_PLANE& p, int N, double h) {
 namespace {
 
 // The forward elimination of one plane, row by row: the recursion's values
-// of the two rows above are carried from row to row instead of read back
-// from the arrays, with the same operations in the same order.
+// of the row above are carried from row to row instead of read back from
+// the arrays (those of the row two above, stored a row earlier, are read),
+// with the same operations in the same order.
 struct ELIMINATION {
   LLP_PLANE& p;
-  double b2, b1, d2, d1, c2, c1;  // REC_B, REC_D, REC_C of rows e-2 and e-1
+  double b1, d1, c1;  // REC_B, REC_D, REC_C of row e-1
   explicit ELIMINATION(LLP_PLANE& plane)
-      : p(plane),
-        b2(plane.REC_B[NODE(1) - 2]),
-        b1(plane.REC_B[NODE(1) - 1]),
-        d2(plane.REC_D[NODE(1) - 2]),
-        d1(plane.REC_D[NODE(1) - 1]),
-        c2(plane.REC_C[NODE(1) - 2]),
-        c1(plane.REC_C[NODE(1) - 1]) {}
+      : p(plane), b1(plane.REC_B[NODE(1) - 1]), d1(plane.REC_D[NODE(1) - 1]), c1(plane.REC_C[NODE(1) - 1]) {}
   void row(int e, double soil) {
+    const double b2 = p.REC_B[e - 2], d2 = p.REC_D[e - 2], c2 = p.REC_C[e - 2];
     const double a = p.EI[e - 1];
     const double b = p.ROW_B[e];
     const double c = p.ROW_C[e] + soil;
@@ -79,18 +75,19 @@ struct ELIMINATION {
     const double f = p.ROW_F[e];
     const double M = b + a * b2;
     const double den = c + a * d2 + M * b1;
-    const double t = den == 0.0 ? 0.0 : -1.0 / den;
+    double t;
+    if (den == 0.0) [[unlikely]]
+      t = 0.0;
+    else
+      t = -1.0 / den;
     const double D = t * p.EI[e + 1];
     const double B = t * (d + M * d1);
     const double C = t * (M * c1 + a * c2 - f);
     p.REC_D[e] = D;
     p.REC_B[e] = B;
     p.REC_C[e] = C;
-    b2 = b1;
     b1 = B;
-    d2 = d1;
     d1 = D;
-    c2 = c1;
     c1 = C;
   }
 };
@@ -164,9 +161,9 @@ void SOLVE_BACK(LLP_PLANE& p, NODE_VALUES& y, int N, double h) {
 }
 
 void SOLVE_BACK_PAIR(LLP_PLANE& py, NODE_VALUES& y, LLP_PLANE& pz, NODE_VALUES& z, int N, double h) {
-  for (int m = 0; m <= N; ++m) {
-    py.YPREV[NODE(m)] = y[NODE(m)];
-    pz.YPREV[NODE(m)] = z[NODE(m)];
+  if (N >= 0) {  // nodes 0..N
+    std::copy(&y[NODE(0)], &y[NODE(N)] + 1, &py.YPREV[NODE(0)]);
+    std::copy(&z[NODE(0)], &z[NODE(N)] + 1, &pz.YPREV[NODE(0)]);
   }
   close_tip(py, y, N, h);
   close_tip(pz, z, N, h);

@@ -3,6 +3,7 @@
 // secant modulus and the tabulation of whole curves.
 #include "soil/generate_py.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -153,7 +154,24 @@ struct SPRING {
   double p = 0.0;
 };
 
-SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
+// The standard conversion (CONV_STANDARD) with p_of, the curve's model's p:
+// below the threshold the initial modulus, above it the secant.
+// The depth factors PD and YD are read once p is known.
+[[gnu::always_inline]] inline SPRING standard_spring(const PY_CURVE& c, double y, double P, double Y, const double& PD,
+                                                     const double& YD, double thr, PY_P_FUNCTION p_of) {
+  SPRING r;
+  if (y < thr || !(y > 0.0)) {
+    const bool same_formula = c.model == PY_STIFF_CLAY_NO_WATER || c.model == PY_STIFF_CLAY_INITIAL_K;
+    r.p = same_formula ? p_of(c, y) : c.E0 * y;
+    r.E = c.E0;
+  } else {
+    r.p = p_of(c, y);
+    r.E = r.p * P / y / Y * PD / YD;
+  }
+  return r;
+}
+
+[[gnu::always_inline]] inline SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
   SPRING r;
   auto secant = [&](double p) { return p * f.P / y / f.Y * f.PD / f.YD; };
   switch (c.conv) {
@@ -170,14 +188,7 @@ SPRING convert(const PY_CURVE& c, double y, const PY_FACTORS& f, double thr) {
       r.E = y > 0.0 ? secant(r.p) : 0.0;
       break;
     default:
-      if (y < thr || !(y > 0.0)) {
-        const bool same_formula = c.model == PY_STIFF_CLAY_NO_WATER || c.model == PY_STIFF_CLAY_INITIAL_K;
-        r.p = same_formula ? PY_CURVE_P(c, y) : c.E0 * y;
-        r.E = c.E0;
-      } else {
-        r.p = PY_CURVE_P(c, y);
-        r.E = secant(r.p);
-      }
+      r = standard_spring(c, y, f.P, f.Y, f.PD, f.YD, thr, PY_CURVE_P_OF(c.model));
       break;
   }
   return r;
@@ -251,7 +262,8 @@ void restore_state(RUN_SOIL& run, PILE_WORK& w, int k, const GROUND_NODE_STATE& 
 
 // Every value of the run the preparations read beyond the node and the
 // values passed down the walk: unit system, pile increment, layer table and
-// soil profile. fn(value) is called for each in a fixed order.
+// soil profile, in a fixed order: fn(value) for one value, fn(first, n) for
+// n values that lie side by side in memory.
 template <class FN>
 void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
   const SOIL_DATA& soil = s.soil;
@@ -285,23 +297,52 @@ void PILE_FINGERPRINT(const SOIL_MODEL& s, const PILE_WORK& w, FN&& fn) {
       const RF_SET& r = soil.RF_SETS[set];
       const int n = r.NPOINTS < MAX_RF_POINTS ? r.NPOINTS : MAX_RF_POINTS;
       fn(double(r.NPOINTS));
-      for (int i = 1; i <= n; ++i) {
-        fn(r.DEPTH[i]);
-        fn(r.P_FACTOR[i]);
-        fn(r.Y_FACTOR[i]);
-      }
+      fn(&r.DEPTH[1], n);
+      fn(&r.P_FACTOR[1], n);
+      fn(&r.Y_FACTOR[1], n);
     }
   }
   fn(double(nl));
-  for (int k = 1; k <= nl; ++k) {
-    fn(soil.LAYER_TOP[k]);
-    fn(soil.LAYER_BOTTOM[k]);
-  }
+  fn(&soil.LAYER_TOP[1], nl);
+  fn(&soil.LAYER_BOTTOM[1], nl);
   fn(double(soil.NPROFILE));
-  for (int i = 1; i <= np; ++i) fn(soil.PROFILE_X[i]);
-  for (int p = 0; p < SOIL_PROPERTIES; ++p)
-    for (int i = 1; i <= np; ++i) fn(soil.PROFILE[p][i]);
+  fn(&soil.PROFILE_X[1], np);
+  for (int p = 0; p < SOIL_PROPERTIES; ++p) fn(&soil.PROFILE[p][1], np);
 }
+
+// Compares the values of a fingerprint walk with those kept from an earlier
+// one, bit for bit and in order.
+struct SAME_VALUES {
+  const double* at;   // the next kept value
+  const double* end;  // past the last
+  bool same = true;   // every value so far equal (at is then past them)
+  explicit SAME_VALUES(const std::vector<double>& kept) : at(kept.data()), end(kept.data() + kept.size()) {}
+  void operator()(double v) {
+    if (!same) return;
+    if (at == end || std::memcmp(&v, at, sizeof v) != 0)
+      same = false;
+    else
+      ++at;
+  }
+  void operator()(const double* v, int n) {
+    if (!same || n <= 0) return;
+    if (end - at < n || std::memcmp(v, at, std::size_t(n) * sizeof *v) != 0)
+      same = false;
+    else
+      at += n;
+  }
+  // Every value compared equal and none is left over.
+  bool all() const { return same && at == end; }
+};
+
+// Keeps the values of a fingerprint walk.
+struct KEEP_VALUES {
+  std::vector<double>& kept;
+  void operator()(double v) { kept.push_back(v); }
+  void operator()(const double* v, int n) {
+    if (n > 0) kept.insert(kept.end(), v, v + n);
+  }
+};
 
 // The kept curves of the pile in w, made valid for the run's present soil
 // (cleared when the soil profile, the layers, the units or the pile
@@ -312,21 +353,25 @@ PY_PILE_CURVES* pile_curves(RUN_SOIL& run, const PILE_WORK& w) {
   auto& slot = run.py_curves.PILES[w.group];
   if (!slot) slot.reset(new PY_PILE_CURVES());
   PY_PILE_CURVES& pc = *slot;
-  std::size_t i = 0;
-  bool same = true;
-  PILE_FINGERPRINT(run.store, w, [&](double v) {
-    if (same && (i >= pc.fingerprint.size() || std::memcmp(&v, &pc.fingerprint[i], sizeof v) != 0)) same = false;
-    ++i;
-  });
-  if (same && i == pc.fingerprint.size()) return &pc;
+  if (pc.SOIL_HELD && pc.FINGERPRINT_HELD && pc.HELD_PROPERTY == w.property) return &pc;
+  pc.FINGERPRINT_HELD = pc.SOIL_HELD;
+  pc.HELD_PROPERTY = w.property;
+  SAME_VALUES same(pc.fingerprint);
+  PILE_FINGERPRINT(run.store, w, same);
+  if (same.all()) return &pc;
   pc.fingerprint.clear();
-  PILE_FINGERPRINT(run.store, w, [&](double v) { pc.fingerprint.push_back(v); });
-  for (PY_NODE_CURVE& e : pc.NODES) e.valid = false;
+  PILE_FINGERPRINT(run.store, w, KEEP_VALUES{pc.fingerprint});
+  for (PY_NODE_CURVE& e : pc.NODES) {
+    e.valid = false;
+    e.walk = 0;
+  }
   pc.CAP.valid = false;
+  pc.CAP.walk = 0;
   return &pc;
 }
 
-// What a walk of the pile's layers starts from, beyond the fingerprint.
+// What a walk of the pile's layers starts from, beyond the fingerprint (fn
+// as for PILE_FINGERPRINT).
 template <class FN>
 void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
   const SOIL_MODEL& s = run.store;
@@ -336,7 +381,7 @@ void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
   const int nl = s.soil.NL < LAYER_TABLE ? s.soil.NL : LAYER_TABLE;
   fn(double(w.N));
   fn(w.h);
-  for (int m = 0; m <= w.N; ++m) fn(w.X[NODE(m)]);
+  fn(&w.X[NODE(0)], w.N + 1);
   for (int k = 1; k <= nl; ++k) {
     fn(double(w.NFIRST[k]));
     fn(double(w.NLAST[k]));
@@ -374,16 +419,13 @@ void WALK_START(const RUN_SOIL& run, const PILE_WORK& w, FN&& fn) {
 // Starts evaluation WALK + 1 of the pile: REPLAY when it starts from what
 // the evaluation before started from.
 void begin_walk(const RUN_SOIL& run, const PILE_WORK& w, PY_PILE_CURVES& pc) {
-  std::size_t i = 0;
-  bool same = true;
-  WALK_START(run, w, [&](double v) {
-    if (same && (i >= pc.walk_start.size() || std::memcmp(&v, &pc.walk_start[i], sizeof v) != 0)) same = false;
-    ++i;
-  });
-  same = same && i == pc.walk_start.size();
+  SAME_VALUES compare(pc.walk_start);
+  WALK_START(run, w, compare);
+  const bool same = compare.all();
   if (!same) {
     pc.walk_start.clear();
-    WALK_START(run, w, [&](double v) { pc.walk_start.push_back(v); });
+    WALK_START(run, w, KEEP_VALUES{pc.walk_start});
+    pc.SHARES_KEPT = false;
   }
   pc.REPLAY = same && pc.WALK > 0;
   ++pc.WALK;
@@ -525,11 +567,13 @@ int cached_prepare(RUN_SOIL& run, PILE_WORK& w, int model, const PY_NODE& n, PY_
   const int status = prepare(run, w, model, n, c, f);
   const long report_after = file_mark(run, F_REPORT), runtime_after = file_mark(run, F_RUNTIME);
   e.valid = status == ST_OK && report >= 0 && runtime >= 0 && report == report_after && runtime == runtime_after;
+  if (!e.valid) e.walk = 0;
   if (e.valid) {
     e.walk = pc->WALK;
     e.key = key;
     e.after = prep_after(run, w, n.k);
     e.curve = c;
+    e.p_of = PY_CURVE_P_OF(c.model);
   }
   return status;
 }
@@ -694,6 +738,21 @@ void flush_pending(RUN_SOIL& run, PILE_WORK& w, int k, const PY_PREP_AFTER*& pen
   pending = nullptr;
 }
 
+// The spring of node entry e from its kept curve c at the node's deflection.
+[[gnu::always_inline]] inline void kept_spring(PILE_WORK& w, int e, const PY_CURVE& c, const PY_FACTORS& f,
+                                               double threshold, bool moving) {
+  const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, e, moving);
+  double y = rel.y;
+  if (c.conv == CONV_LIQUEFIED) {
+    if (!moving) y = std::fabs(w.DEFL[e]) / f.Y;
+    if (y == 0.0) y = c.yfirst;
+  }
+  const SPRING r = convert(c, y, f, threshold);
+  w.ESOIL[e] = r.E;
+  w.PSOIL[e] = r.p * f.P * f.PD * rel.sign;
+  w.PMOVE[e] = moving ? rel.s * r.E : 0.0;
+}
+
 bool replay_node(RUN_SOIL& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
                  const PY_PREP_AFTER*& pending) {
   SOIL_MODEL& s = run.store;
@@ -728,19 +787,70 @@ bool replay_node(RUN_SOIL& run, PILE_WORK& w, int k, int j, const PY_FACTORS& gf
     pending = &e.after;
     threshold = e.after.small_deflection;
   }
-  const PY_CURVE& c = e.curve;
   const bool moving = py.PY_PHASE == 0 && s.soil.NSMPTS > 0;
-  const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, NODE(m), moving);
-  double y = rel.y;
-  if (c.conv == CONV_LIQUEFIED) {
-    if (!moving) y = std::fabs(w.DEFL[NODE(m)]) / f.Y;
-    if (y == 0.0) y = c.yfirst;
-  }
-  const SPRING r = convert(c, y, f, threshold);
-  w.ESOIL[NODE(m)] = r.E;
-  w.PSOIL[NODE(m)] = r.p * f.P * f.PD * rel.sign;
-  w.PMOVE[NODE(m)] = moving ? rel.s * r.E : 0.0;
+  kept_spring(w, NODE(m), e.curve, f, threshold, moving);
   return true;
+}
+
+// Nodes from .. jend of layer k of a walk that replays the one before, as
+// replay_node takes them one by one (the first node of the layer has had
+// its layer integral and running average reset): the nodes above the
+// ground line and those whose kept curve is read at their deflection
+// straight, a node at the ground line through replay_node. Returns the
+// first node not replayed (the walk then no longer replays), jend + 1 when
+// every node was.
+// MOVING: the soil moves (analysis phase with soil movement).
+template <bool MOVING>
+int replay_layer(RUN_SOIL& run, PILE_WORK& w, int k, int from, int jend, const PY_FACTORS& gf, PY_PILE_CURVES& pc,
+                 const PY_PREP_AFTER*& pending) {
+  const SOIL_MODEL& s = run.store;
+  const double ground = s.piles.GROUND[w.group], head = s.piles.PILE_X[w.group];
+  const double fP = gf.P, fY = gf.Y;
+  const long long before = pc.WALK - 1, now = pc.WALK;
+  const PY_PREP_AFTER* last = pending;  // pending, kept here while the loop runs
+  for (int j = from; j <= jend; ++j) {
+    const int e = NODE(j - 1);
+    const double zt = w.X[e] - ground - head;
+    if (!(zt >= 1.0e-6)) {  // at or above the ground line (or no number)
+      if (std::fabs(zt) < GROUND_LINE_TOLERANCE) {
+        pending = last;
+        const bool replayed = replay_node(run, w, k, j, gf, pc, pending);
+        last = pending;
+        if (!replayed) return j;
+        continue;
+      }
+      if (zt < 1.0e-6) {  // above the ground
+        w.ESOIL[e] = 0.0;
+        continue;
+      }
+    }
+    PY_NODE_CURVE& kept = pc.NODES[j];
+    if (kept.walk != before) {  // (an entry not valid has walk 0, and before >= 1)
+      pc.REPLAY = false;
+      pending = last;
+      return j;
+    }
+    kept.walk = now;
+    last = &kept.after;
+    const PY_CURVE& c = kept.curve;
+    if (c.conv != CONV_STANDARD) {
+      PY_FACTORS f;
+      f.P = fP;
+      f.Y = fY;
+      f.PD = kept.key.fPD;
+      f.YD = kept.key.fYD;
+      kept_spring(w, e, c, f, kept.after.small_deflection, MOVING);
+      continue;
+    }
+    // kept_spring of a standard conversion, with the model's p kept.
+    const RELATIVE_DEFLECTION rel = RELATIVE_TO_SOIL(w, e, MOVING);
+    const SPRING r = standard_spring(c, rel.y, fP, fY, kept.key.fPD, kept.key.fYD, kept.after.small_deflection, kept.p_of);
+    w.ESOIL[e] = r.E;
+    w.PSOIL[e] = r.p * fP * kept.key.fPD * rel.sign;
+    w.PMOVE[e] = MOVING ? rel.s * r.E : 0.0;
+  }
+  pending = last;
+  return jend + 1;
 }
 
 // The model of layer k for its nodes.
@@ -777,7 +887,16 @@ int do_layer(RUN_SOIL& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
   }
   if (cap_tabulated) return ST_OK;
   const PY_PREP_AFTER* pending = nullptr;
-  for (int j = nf; j <= nl && j <= w.N + 1; ++j) {
+  const int jend = nl < w.N + 1 ? nl : w.N + 1;
+  int j = nf;
+  if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && j <= jend) {
+    // What every node of the walk does first at the first node of a layer.
+    w.PUSUM[k] = 0.0;
+    PY_CARRIED(run, w).AVG_STARTED = false;
+    j = py.PY_PHASE == 0 && s.soil.NSMPTS > 0 ? replay_layer<true>(run, w, k, j, jend, f, *kept_curves, pending)
+                                              : replay_layer<false>(run, w, k, j, jend, f, *kept_curves, pending);
+  }
+  for (; j <= jend; ++j) {
     if (kept_curves && kept_curves->REPLAY && !py.PY_TABULATE && replay_node(run, w, k, j, f, *kept_curves, pending))
       continue;
     flush_pending(run, w, k, pending);
@@ -791,6 +910,22 @@ int do_layer(RUN_SOIL& run, PILE_WORK& w, int k, PY_PILE_CURVES* kept_curves) {
 }  // namespace
 
 void PY_PILE_CURVES_DELETE::operator()(PY_PILE_CURVES* p) const { delete p; }
+
+PY_SOIL_HELD::PY_SOIL_HELD(RUN_SOIL& run, const PILE_WORK& w) : run_(run), group_(w.group) {
+  if (group_ < 1 || group_ > MAX_PILE_ENTRIES) return;
+  if (PY_PILE_CURVES* pc = run_.py_curves.PILES[group_].get()) {
+    pc->SOIL_HELD = true;
+    pc->FINGERPRINT_HELD = false;
+  }
+}
+
+PY_SOIL_HELD::~PY_SOIL_HELD() {
+  if (group_ < 1 || group_ > MAX_PILE_ENTRIES) return;
+  if (PY_PILE_CURVES* pc = run_.py_curves.PILES[group_].get()) {
+    pc->SOIL_HELD = false;
+    pc->FINGERPRINT_HELD = false;
+  }
+}
 
 void PY_KEPT_CURVES_RESERVE(PY_CURVE_CACHE& cache, int groups) {
   if (!cache.ENABLED) return;
@@ -819,11 +954,10 @@ int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {
     counts.nodes += nn;
     if (run.py_curves.ENABLED) kept_curves = pile_curves(run, w);
   }
-  if (!py.PY_TABULATE)
-    for (int m = 0; m <= w.N; ++m) {
-      w.ESOIL[NODE(m)] = 0.0;
-      w.PMOVE[NODE(m)] = 0.0;
-    }
+  if (!py.PY_TABULATE) {  // nodes 0..N
+    std::fill(&w.ESOIL[NODE(0)], &w.ESOIL[NODE(w.N)] + 1, 0.0);
+    std::fill(&w.PMOVE[NODE(0)], &w.PMOVE[NODE(w.N)] + 1, 0.0);
+  }
   w.CAP_P = 0.0;
   w.PUSUM.fill(0.0);  // rebuilt on every call, also for layers that hold no node
   if (kept_curves) begin_walk(run, w, *kept_curves);
@@ -845,13 +979,42 @@ int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {
   }
   // Each node's share of the soil; a node above the ground keeps its
   // reaction of an earlier evaluation, as a node outside every layer does.
-  for (int m = 0; m <= w.N; ++m) {
-    const double share = SOIL_SHARE(w, m, carried.GROUND_NOW);
-    if (share == 1.0) continue;
+  const double ground = carried.GROUND_NOW;
+  auto apply_share = [&](int m, double share) {
     const int e = NODE(m);
     w.ESOIL[e] *= share;
     w.PMOVE[e] *= share;
     if (share > 0.0) w.PSOIL[e] *= share;
+  };
+  if (kept_curves && kept_curves->SHARES_KEPT && std::memcmp(&kept_curves->SHARE_GROUND, &ground, sizeof ground) == 0) {
+    for (int i = 0; i < kept_curves->NSHARES; ++i) apply_share(kept_curves->SHARE_NODE[i], kept_curves->SHARE[i]);
+    return ST_OK;
+  }
+  // A node below the ground line under a node below it (the head: at or
+  // below it) has all of its share: SOIL_SHARE is asked only for the others.
+  int nshares = 0;
+  bool above_in_soil = false;  // node m - 1 lies below the ground line
+  for (int m = 0; m <= w.N; ++m) {
+    const double z = w.X[NODE(m)] - ground;
+    const bool in_soil = z > -GROUND_LINE_TOLERANCE;
+    if (in_soil && (m == 0 || above_in_soil)) {
+      above_in_soil = true;
+      continue;
+    }
+    above_in_soil = in_soil;
+    const double share = SOIL_SHARE(w, m, ground);
+    if (share == 1.0) continue;
+    apply_share(m, share);
+    if (kept_curves) {
+      kept_curves->SHARE_NODE[nshares] = m;
+      kept_curves->SHARE[nshares] = share;
+      ++nshares;
+    }
+  }
+  if (kept_curves) {
+    kept_curves->NSHARES = nshares;
+    kept_curves->SHARE_GROUND = ground;
+    kept_curves->SHARES_KEPT = true;
   }
   return ST_OK;
 }

@@ -24,6 +24,26 @@ namespace kestra {
 // layers unprocessed.
 int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w);
 
+// While it lasts, the p-y evaluations of the pile in w check the soil
+// profile, layer table, units, pile property and depth-factor set their kept
+// curves were prepared with at the first of them only, and take them as
+// unchanged at the others: for a caller that changes none of them while it
+// lasts (a lateral solution of one pile, whose iterations change only the
+// deflections and what the evaluations themselves leave). Made on the
+// thread that evaluates the pile, for a pile whose group and property stay
+// those of w.
+class PY_SOIL_HELD {
+ public:
+  PY_SOIL_HELD(RUN_SOIL& run, const PILE_WORK& w);
+  ~PY_SOIL_HELD();
+  PY_SOIL_HELD(const PY_SOIL_HELD&) = delete;
+  PY_SOIL_HELD& operator=(const PY_SOIL_HELD&) = delete;
+
+ private:
+  RUN_SOIL& run_;
+  int group_;
+};
+
 // Where the p-y evaluation of the pile in w reads and leaves the values one
 // model leaves for the next (PY_CARRY), the value of pi of the soil models
 // and the equivalent depth of layer k of the pile's group: in the pile

@@ -171,8 +171,24 @@ double P_LIQUEFIED_SAND(const PY_CURVE& c, double y);
 double P_WEAK_ROCK(const PY_CURVE& c, double y);
 double P_VUGGY_LIMESTONE(const PY_CURVE& c, double y);
 
-// p of a prepared curve at deflection y >= 0.
-double PY_CURVE_P(const PY_CURVE& c, double y);
+// The function that gives p of a prepared curve of the model at a
+// deflection, and p of a prepared curve at deflection y >= 0.
+using PY_P_FUNCTION = double (*)(const PY_CURVE& c, double y);
+inline PY_P_FUNCTION PY_CURVE_P_OF(int model) {
+  switch (model) {
+    case PY_STIFF_CLAY_FREE_WATER: return P_STIFF_CLAY_FREE_WATER;
+    case PY_STIFF_CLAY_NO_WATER:
+    case PY_STIFF_CLAY_INITIAL_K: return P_STIFF_CLAY_NO_WATER;
+    case PY_SAND:
+    case PY_SILT: return P_SAND_SHAPE;
+    case PY_API_SAND: return P_API_SAND;
+    case PY_LIQUEFIED_SAND: return P_LIQUEFIED_SAND;
+    case PY_WEAK_ROCK: return P_WEAK_ROCK;
+    case PY_VUGGY_LIMESTONE: return P_VUGGY_LIMESTONE;
+    default: return P_SOFT_CLAY;
+  }
+}
+inline double PY_CURVE_P(const PY_CURVE& c, double y) { return PY_CURVE_P_OF(c.model)(c, y); }
 // The 17 default deflections of a prepared curve; returns 17.
 int PY_DEFAULT_DEFLECTIONS(const RUN_SOIL& run, const PY_CURVE& c, double* y);
 // Report header (and plot-file depth record) of a tabulated curve.

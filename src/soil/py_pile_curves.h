@@ -36,16 +36,24 @@ struct PY_PREP_AFTER {
 
 struct PY_NODE_CURVE {
   bool valid = false;
-  long long walk = 0;  // the evaluation of the pile that last used or prepared it
+  long long walk = 0;  // the evaluation of the pile that last used or prepared it (0 while not valid)
   PY_PREP_KEY key{};
   PY_PREP_AFTER after{};
   PY_CURVE curve;
+  PY_P_FUNCTION p_of = P_SOFT_CLAY;  // PY_CURVE_P_OF(curve.model)
 };
 
 struct PY_PILE_CURVES {
   // Soil profile, layer table, unit system and pile property the curves were
   // prepared with, in the order PILE_FINGERPRINT visits them.
   std::vector<double> fingerprint;
+  // While a PY_SOIL_HELD scope of the pile lasts (SOIL_HELD), the first
+  // evaluation checks the fingerprint as usual and records it
+  // (FINGERPRINT_HELD, for property HELD_PROPERTY); the evaluations after it
+  // in the scope take that check.
+  bool SOIL_HELD = false;
+  bool FINGERPRINT_HELD = false;
+  int HELD_PROPERTY = 0;
   // Everything a walk of the pile's layers starts from (node layout, layer
   // nodes, models, factors, loading, cap, pi, equivalent depths and the
   // carried values its seed or earlier piles left), as of the present evaluation, which is number
@@ -60,6 +68,15 @@ struct PY_PILE_CURVES {
   // Node j (1 .. N+1) of the pile; CAP the embedded-cap pass of node 1.
   std::array<PY_NODE_CURVE, MAX_NODES + 1> NODES{};
   PY_NODE_CURVE CAP;
+  // The nodes m whose share of the soil (SOIL_SHARE) is not 1, and their
+  // shares, as the last evaluation found them from the node coordinates,
+  // the increment and the ground surface SHARE_GROUND: functions of
+  // walk_start alone, kept (SHARES_KEPT) until walk_start changes.
+  bool SHARES_KEPT = false;
+  double SHARE_GROUND = 0.0;
+  int NSHARES = 0;
+  std::array<int, MAX_NODES + 1> SHARE_NODE{};
+  std::array<double, MAX_NODES + 1> SHARE{};
 };
 
 }  // namespace kestra

@@ -1,6 +1,6 @@
-// Curves of the models as whole tables: p at a deflection for every model,
-// the default deflections of a tabulated curve, and the report headers and
-// point rows with their plot-file records.
+// Curves of the models as whole tables: the default deflections of a
+// tabulated curve, and the report headers and point rows with their
+// plot-file records.
 #include <cmath>
 #include <string>
 
@@ -9,21 +9,6 @@
 #include "soil/py_models.h"
 
 namespace kestra {
-
-double PY_CURVE_P(const PY_CURVE& c, double y) {
-  switch (c.model) {
-    case PY_STIFF_CLAY_FREE_WATER: return P_STIFF_CLAY_FREE_WATER(c, y);
-    case PY_STIFF_CLAY_NO_WATER:
-    case PY_STIFF_CLAY_INITIAL_K: return P_STIFF_CLAY_NO_WATER(c, y);
-    case PY_SAND:
-    case PY_SILT: return P_SAND_SHAPE(c, y);
-    case PY_API_SAND: return P_API_SAND(c, y);
-    case PY_LIQUEFIED_SAND: return P_LIQUEFIED_SAND(c, y);
-    case PY_WEAK_ROCK: return P_WEAK_ROCK(c, y);
-    case PY_VUGGY_LIMESTONE: return P_VUGGY_LIMESTONE(c, y);
-    default: return P_SOFT_CLAY(c, y);
-  }
-}
 
 int PY_DEFAULT_DEFLECTIONS(const RUN_SOIL& run, const PY_CURVE& c, double* y) {
   switch (c.model) {

@@ -23,7 +23,7 @@ struct RELATIVE_DEFLECTION {
 // in two planes (w.TWO_PLANES): the length of (DEFL_Y - S_y, DEFL_Z - S_z),
 // the reaction negative when that vector has a positive component along the
 // soil's movement (or, where the soil stands still, whenever the pile moves).
-inline RELATIVE_DEFLECTION RELATIVE_TO_SOIL(const PILE_WORK& w, int e, bool moving) {
+[[gnu::always_inline]] inline RELATIVE_DEFLECTION RELATIVE_TO_SOIL(const PILE_WORK& w, int e, bool moving) {
   RELATIVE_DEFLECTION r;
   if (!moving) {
     const double y = w.DEFL[e];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "base/kinematics.h"
 
@@ -53,6 +54,25 @@ TEST(VectorLength, ZerosInfinitiesAndNaN) {
     else
       EXPECT_TRUE(same_bits(got, want)) << std::hexfloat << c.a << ", " << c.b << ": " << got << " vs " << want;
   }
+}
+
+// The edges of the inline path: components at and either side of 2^-511
+// and 2^511, and ratios at and either side of 2^-54, where a pair moves
+// between the square root, the sum and the library call.
+TEST(VectorLength, EdgesOfTheInlinePath) {
+  const double lo = 0x1p-511, hi = 0x1p+511, r = 0x1p-54;
+  const double below = 1.0 - 0x1p-53, above = 1.0 + 0x1p-52;
+  const struct {
+    double a, b;
+  } cases[] = {{lo, lo},          {lo * below, lo},   {lo * above, 1.0},  {hi, hi},
+               {hi * above, 1.0}, {hi, hi * below},   {-hi, lo},          {1.0, r},
+               {1.0, r * below},  {1.0, r * above},   {-r * above, 3.0},  {0x1p+400, 0x1p+346},
+               {0x1p+400, 0x1p+347}, {3.0, -4.0},     {-1.5, -1.5},       {lo, hi}};
+  for (const auto& c : cases)
+    for (const auto& [a, b] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {
+      const double got = VECTOR_LENGTH(a, b), want = std::hypot(a, b);
+      EXPECT_TRUE(same_bits(got, want)) << std::hexfloat << a << ", " << b << ": " << got << " vs " << want;
+    }
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ const std::vector<PROFILE_CASE>& profiles() {
          f.layer(10, 6.0, 20.0, point(9, 80, 0, 40000, 0, 0.005, 0), point(9, 90, 0, 45000, 0, 0.005, 0));
          f.pile(0.2, 12.0, 24);
        }},
+      {"soft clay over sand, head below the ground surface (every node in the soil)",
+       [](PY_FIXTURE& f) {
+         f.layer(1, 0.0, 5.0, clay(8.0, 20.0, 0.02), clay(8.0, 30.0, 0.02));
+         f.layer(4, 5.0, 30.0, point(10, 0, 35, 20000, 0, 0, 0), point(10, 0, 37, 25000, 0, 0, 0));
+         f.pile(0.8, 16.0, 32, 0.5, -0.5);  // the surface at 0, the head 0.5 below it
+       }},
       {"soft clay over sand with depth factors along the pile",
        [](PY_FIXTURE& f) {
          f.layer(1, 0.0, 6.0, clay(8.0, 15.0, 0.02), clay(8.0, 30.0, 0.02));
@@ -245,15 +251,70 @@ TEST(PyCurveCache, EveryChangedInputReachesTheCurves) {
          r.Y_FACTOR[3] *= 1.5;
        }},
       {"threshold reset by a printing pass", [](PY_FIXTURE& f) { f.store().py.SMALL_DEFLECTION = 1.0e-14; }},
+      {"ground surface (the share of the soil of the nodes near it)", [](PY_FIXTURE& f) {
+         f.store().piles.GROUND[1] += 0.75;
+         f.w->ground = f.store().piles.GROUND[1];
+       }},
+      {"nodes moved under a ground surface that stays", [](PY_FIXTURE& f) {
+         STORE& s = f.store();
+         PILE_WORK& w = *f.w;
+         s.piles.PILE_X[1] += 0.25;
+         s.piles.GROUND[1] -= 0.25;  // the surface, ground plus head, is where it was
+         w.vert = s.piles.PILE_X[1];
+         w.ground = s.piles.GROUND[1];
+         for (int m = 0; m <= w.N; ++m) w.X[NODE(m)] = w.vert + m * w.h;
+         ASSIGN_LAYER_NODES(*f.run, w);
+       }},
       {"units", [](PY_FIXTURE& f) { f.store().ctl.UNITS_SYSTEM = 1; }},
   };
+  // The change comes early, or once every walk starts as the one before it
+  // (the walk replays its kept nodes).
+  for (const int before : {3, 9}) {
+    for (const PROFILE_CASE& c : profiles()) {
+      for (const CHANGE_CASE& ch : changes) {
+        SCOPED_TRACE(std::string(c.name) + " / " + ch.name + " / after " + std::to_string(before));
+        PAIR p(c);
+        for (int i = 0; i < before; ++i) p.eval_and_compare(DEFLECTIONS[i % 7][0], DEFLECTIONS[i % 7][1]);
+        p.change(ch.apply);
+        for (int i = 3; i < 6; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+      }
+    }
+  }
+}
+
+// A lateral solution holds the soil data for its iterations: the first
+// evaluation in a PY_SOIL_HELD scope checks them, the others take that
+// check. A change made between two scopes, or before an evaluation outside
+// any, must reach the curves all the same.
+TEST(PyCurveCache, SoilHeldByASolutionIsCheckedAgainAfterIt) {
+  auto soil_change = [](double factor) {
+    return [factor](PY_FIXTURE& f) {
+      SOIL_DATA& s = f.store().soil;
+      s.PROFILE[SP_UNIT_WEIGHT][1] *= factor;
+      s.PROFILE[SP_COHESION][3] *= factor;
+      s.PROFILE[SP_PHI][5] /= factor;
+      s.LAYER_BOTTOM[1] += 0.1 * factor;
+      s.LAYER_TOP[2] += 0.1 * factor;
+    };
+  };
   for (const PROFILE_CASE& c : profiles()) {
-    for (const CHANGE_CASE& ch : changes) {
-      SCOPED_TRACE(std::string(c.name) + " / " + ch.name);
-      PAIR p(c);
-      for (int i = 0; i < 3; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
-      p.change(ch.apply);
-      for (int i = 3; i < 6; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+    SCOPED_TRACE(c.name);
+    PAIR p(c);
+    p.eval_and_compare(DEFLECTIONS[0][0], DEFLECTIONS[0][1]);
+    {
+      const PY_SOIL_HELD held(*p.kept.run, *p.kept.w);
+      for (int i = 1; i < 3; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
+    }
+    p.change(soil_change(1.2));  // after the scope: the next evaluation outside one checks
+    p.eval_and_compare(DEFLECTIONS[3][0], DEFLECTIONS[3][1]);
+    {
+      const PY_SOIL_HELD held(*p.kept.run, *p.kept.w);
+      p.eval_and_compare(DEFLECTIONS[4][0], DEFLECTIONS[4][1]);
+    }
+    p.change(soil_change(0.8));  // between two scopes: the first evaluation of the next checks
+    {
+      const PY_SOIL_HELD held(*p.kept.run, *p.kept.w);
+      for (int i = 5; i < 7; ++i) p.eval_and_compare(DEFLECTIONS[i][0], DEFLECTIONS[i][1]);
     }
   }
 }
