@@ -544,6 +544,16 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
       char text[40];  // the longest shortest text of a double has 24 characters
       unsigned char size;
     };
+    // The text of a cell to a string: the whole cell is copied, a fixed size
+    // made of a few vector moves, and the string cut back to the text. A
+    // copy of the text's own length became a string instruction whose
+    // start-up outweighs these short texts (4 % of a 2,000-pile run).
+    auto append_cell = [](std::string& to, const CELL& x) {
+      const std::size_t at = to.size();
+      to.resize(at + sizeof x.text);
+      std::memcpy(to.data() + at, x.text, sizeof x.text);
+      to.resize(at + x.size);
+    };
     std::array<std::array<CELL, MAX_NODES>, PROFILE_COUNT + 1> cells;
     bool shown[PROFILE_COUNT + 1] = {true};
     for (int k = 0; k < PROFILE_COUNT; ++k) shown[k + 1] = profile_shown(run, k);
@@ -559,7 +569,7 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
       if (m) o += ',';
       CELL& c = cells[0][static_cast<std::size_t>(m)];
       cell(c, "depth", m * pw.h);
-      o.append(c.text, c.size);
+      append_cell(o, c);
     }
     o += ']';
     for (int k = 0; k < PROFILE_COUNT; ++k) {
@@ -571,7 +581,7 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
         if (m) o += ',';
         CELL& c = cells[static_cast<std::size_t>(k) + 1][static_cast<std::size_t>(m)];
         cell(c, PROFILE[k].name, profile_value(pp, pw, k, NODE(m)));
-        o.append(c.text, c.size);
+        append_cell(o, c);
       }
       o += ']';
     }
@@ -584,7 +594,7 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
         if (!shown[k]) continue;
         const CELL& x = cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)];
         c += ',';
-        c.append(x.text, x.size);
+        append_cell(c, x);
       }
       c += '\n';
     }
