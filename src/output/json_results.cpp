@@ -155,7 +155,7 @@ void note_failure(RESULTS_OUT& r, const std::string& name) {
   }
 }
 
-void emit(RESULTS_OUT& r, FILE* f, const std::string& name, const std::string& s) {
+void emit(RESULTS_OUT& r, FILE* f, const std::string& name, std::string_view s) {
   if (!f) return;
   if (std::fwrite(s.data(), 1, s.size(), f) != s.size()) note_failure(r, name);
 }
@@ -497,9 +497,26 @@ void RESULTS_ANALYSIS(RUN_OUTPUT& run, int code, double fraction, const double* 
   if (code == 1 || code == 2) open_heads_csv(run);
 }
 
+namespace {
+
+// out made empty as a fresh PILE_RESULTS_TEXT, its strings keeping their
+// room: the records of a printing pass are reused pile after pile, and
+// regrowing the texts of every pile copied them over and over.
+void clear_text(PILE_RESULTS_TEXT& out) {
+  out.skip = true;
+  out.json.clear();
+  out.csv_head.clear();
+  out.has_profile = false;
+  out.csv_profile.clear();
+  out.nonfinite = false;
+  out.nonfinite_key.clear();
+}
+
+}  // namespace
+
 void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PRINTED& pp, const PILE_WORK& pw,
                        PILE_RESULTS_TEXT& out) {
-  out = PILE_RESULTS_TEXT{};
+  clear_text(out);
   const RESULTS_OUT& r = run.results;
   if (!r.enabled || !r.analysis_open) return;
   const ANALYSIS& an = run.store.an;
@@ -540,6 +557,11 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
   if (an.cur.PRINT_OPTION >= 2) {
     out.has_profile = true;
     const int N = std::clamp(pw.N, 0, MAX_INCREMENTS);
+    // Room for the texts at once (a cell is at most 24 characters and its
+    // comma), rather than growing them step by step.
+    const std::size_t cells_of_pile = static_cast<std::size_t>(N + 1) * (PROFILE_COUNT + 1);
+    o.reserve(o.size() + cells_of_pile * 25 + 1024);
+    out.csv_profile.reserve(cells_of_pile * 25 + static_cast<std::size_t>(N + 1) * 12);
     struct CELL {
       char text[40];  // the longest shortest text of a double has 24 characters
       unsigned char size;
@@ -610,10 +632,10 @@ void RESULTS_PILE_EMIT(RUN_OUTPUT& run, const PILE_RESULTS_TEXT& text) {
     if (!r.csv_profiles) open_profiles_csv(run);
     if (r.csv_profiles) emit(r, r.csv_profiles, profiles_name(r), text.csv_profile);
   }
-  std::string o = r.piles > 0 ? ",\n{" : "\n{";
-  o += text.json;
-  o += '}';
-  emit(r, r.json, r.json_name, o);
+  // The object in three writes, not copied into one string first.
+  emit(r, r.json, r.json_name, r.piles > 0 ? ",\n{" : "\n{");
+  emit(r, r.json, r.json_name, text.json);
+  emit(r, r.json, r.json_name, "}");
   ++r.piles;
 }
 
