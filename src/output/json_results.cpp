@@ -155,7 +155,7 @@ void note_failure(RESULTS_OUT& r, const std::string& name) {
   }
 }
 
-void emit(RESULTS_OUT& r, FILE* f, const std::string& name, const std::string& s) {
+void emit(RESULTS_OUT& r, FILE* f, const std::string& name, std::string_view s) {
   if (!f) return;
   if (std::fwrite(s.data(), 1, s.size(), f) != s.size()) note_failure(r, name);
 }
@@ -497,9 +497,26 @@ void RESULTS_ANALYSIS(RUN_OUTPUT& run, int code, double fraction, const double* 
   if (code == 1 || code == 2) open_heads_csv(run);
 }
 
+namespace {
+
+// out made empty as a fresh PILE_RESULTS_TEXT, its strings keeping their
+// room: the records of a printing pass are reused pile after pile, and
+// regrowing the texts of every pile copied them over and over.
+void clear_text(PILE_RESULTS_TEXT& out) {
+  out.skip = true;
+  out.json.clear();
+  out.csv_head.clear();
+  out.has_profile = false;
+  out.csv_profile.clear();
+  out.nonfinite = false;
+  out.nonfinite_key.clear();
+}
+
+}  // namespace
+
 void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PRINTED& pp, const PILE_WORK& pw,
                        PILE_RESULTS_TEXT& out) {
-  out = PILE_RESULTS_TEXT{};
+  clear_text(out);
   const RESULTS_OUT& r = run.results;
   if (!r.enabled || !r.analysis_open) return;
   const ANALYSIS& an = run.store.an;
@@ -540,9 +557,24 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
   if (an.cur.PRINT_OPTION >= 2) {
     out.has_profile = true;
     const int N = std::clamp(pw.N, 0, MAX_INCREMENTS);
+    // Room for the texts at once (a cell is at most 24 characters and its
+    // comma), rather than growing them step by step.
+    const std::size_t cells_of_pile = static_cast<std::size_t>(N + 1) * (PROFILE_COUNT + 1);
+    o.reserve(o.size() + cells_of_pile * 25 + 1024);
+    out.csv_profile.reserve(cells_of_pile * 25 + static_cast<std::size_t>(N + 1) * 12);
     struct CELL {
       char text[40];  // the longest shortest text of a double has 24 characters
       unsigned char size;
+    };
+    // The text of a cell to a string: the whole cell is copied, a fixed size
+    // made of a few vector moves, and the string cut back to the text. A
+    // copy of the text's own length became a string instruction whose
+    // start-up outweighs these short texts (4 % of a 2,000-pile run).
+    auto append_cell = [](std::string& to, const CELL& x) {
+      const std::size_t at = to.size();
+      to.resize(at + sizeof x.text);
+      std::memcpy(to.data() + at, x.text, sizeof x.text);
+      to.resize(at + x.size);
     };
     std::array<std::array<CELL, MAX_NODES>, PROFILE_COUNT + 1> cells;
     bool shown[PROFILE_COUNT + 1] = {true};
@@ -559,7 +591,7 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
       if (m) o += ',';
       CELL& c = cells[0][static_cast<std::size_t>(m)];
       cell(c, "depth", m * pw.h);
-      o.append(c.text, c.size);
+      append_cell(o, c);
     }
     o += ']';
     for (int k = 0; k < PROFILE_COUNT; ++k) {
@@ -571,7 +603,7 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
         if (m) o += ',';
         CELL& c = cells[static_cast<std::size_t>(k) + 1][static_cast<std::size_t>(m)];
         cell(c, PROFILE[k].name, profile_value(pp, pw, k, NODE(m)));
-        o.append(c.text, c.size);
+        append_cell(o, c);
       }
       o += ']';
     }
@@ -584,7 +616,7 @@ void RESULTS_PILE_TEXT(const RUN_OUTPUT& run, int g, bool three_d, const PILE_PR
         if (!shown[k]) continue;
         const CELL& x = cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)];
         c += ',';
-        c.append(x.text, x.size);
+        append_cell(c, x);
       }
       c += '\n';
     }
@@ -600,10 +632,10 @@ void RESULTS_PILE_EMIT(RUN_OUTPUT& run, const PILE_RESULTS_TEXT& text) {
     if (!r.csv_profiles) open_profiles_csv(run);
     if (r.csv_profiles) emit(r, r.csv_profiles, profiles_name(r), text.csv_profile);
   }
-  std::string o = r.piles > 0 ? ",\n{" : "\n{";
-  o += text.json;
-  o += '}';
-  emit(r, r.json, r.json_name, o);
+  // The object in three writes, not copied into one string first.
+  emit(r, r.json, r.json_name, r.piles > 0 ? ",\n{" : "\n{");
+  emit(r, r.json, r.json_name, text.json);
+  emit(r, r.json, r.json_name, "}");
   ++r.piles;
 }
 

@@ -74,6 +74,8 @@ struct PILE_PRINTED {
 // profile table, made apart from the files so that piles printed side by
 // side are written in pile order. A non-finite value met while making it is
 // noted here first.
+// RESULTS_PILE_TEXT empties a record member by member (clear_text), keeping
+// the strings' room: a new member is cleared there too.
 struct PILE_RESULTS_TEXT {
   bool skip = true;          // the pile belongs to no open analysis of the file
   std::string json;          // the members of its object, without the braces' lead-in

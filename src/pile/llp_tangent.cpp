@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/kinematics.h"
 #include "pile/llp_core.h"
 #include "soil/generate_py.h"
 #include "soil/input_py.h"
@@ -39,14 +40,14 @@ bool walk(RUN_PILE& run, PILE_WORK& w, LLP_TANGENT_WORK& t, bool input_py, bool 
     const int e = NODE(m);
     double dy, dz;
     relative(w, e, moving, dy, dz);
-    const double r = std::hypot(dy, dz);
+    const double r = VECTOR_LENGTH(dy, dz);
     const double ny = r > 0.0 ? dy / r : 1.0, nz = r > 0.0 ? dz / r : 0.0;
     const double size = r_of(r);
     R[e] = size;
     const double sy = moving ? w.SOIL_MOVE_Y[e] : 0.0, sz = moving ? w.SOIL_MOVE_Z[e] : 0.0;
     w.DEFL_Y[e] = sy + ny * size;
     w.DEFL_Z[e] = sz + nz * size;
-    w.DEFL[e] = std::hypot(w.DEFL_Y[e], w.DEFL_Z[e]);
+    w.DEFL[e] = VECTOR_LENGTH(w.DEFL_Y[e], w.DEFL_Z[e]);
   }
   const int st = input_py ? INPUT_PY_EVALUATE(run, w) : GENERATE_PY(run, w);
   if (st != ST_OK) return false;
@@ -322,7 +323,7 @@ bool LLP_BIAXIAL_TANGENT(RUN_PILE& run, PILE_WORK& w, LLP_TANGENT_WORK& t, int g
     if (!std::isfinite(slope)) return false;
     double dy, dz;
     relative(w, e, moving, dy, dz);
-    const double r = std::hypot(dy, dz);
+    const double r = VECTOR_LENGTH(dy, dz);
     if (!(r > 0.0)) {
       t.K_YY[e] = t.K_ZZ[e] = slope;
       continue;
