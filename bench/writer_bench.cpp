@@ -34,15 +34,17 @@ struct NULL_FILE {
   }
 };
 
-void BM_WriteReal(benchmark::State& state) {
-  const std::vector<double> v = sample_values();
+// WRITE_REAL of the values in turn with width w and d digits.
+void write_reals(benchmark::State& state, const std::vector<double>& v, int w, int d) {
   NULL_FILE out;
   size_t i = 0;
   for (auto _ : state) {
-    WRITE_REAL(out.f, 12, 4, v[i++ & 255]);
+    WRITE_REAL(out.f, w, d, v[i++ & 255]);
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_WriteReal(benchmark::State& state) { write_reals(state, sample_values(), 12, 4); }
 BENCHMARK(BM_WriteReal);
 
 // The columns of a pile results table: (17, 8) fields of values from zero
@@ -51,12 +53,7 @@ void BM_WriteRealTableColumn(benchmark::State& state) {
   std::vector<double> v = sample_values();
   for (size_t k = 0; k < v.size(); k += 7) v[k] = 0.0;
   for (size_t k = 3; k < v.size(); k += 11) v[k] *= 1.0e-20;
-  NULL_FILE out;
-  size_t i = 0;
-  for (auto _ : state) {
-    WRITE_REAL(out.f, 17, 8, v[i++ & 255]);
-  }
-  state.SetItemsProcessed(state.iterations());
+  write_reals(state, v, 17, 8);
 }
 BENCHMARK(BM_WriteRealTableColumn);
 

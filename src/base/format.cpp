@@ -526,12 +526,6 @@ constexpr std::array<LIMBS3, P5_MAX + 1> P5 = [] {
   return t;
 }();
 
-// The powers of ten 1e-24 .. 1e24 as doubles, to guess a decimal exponent.
-constexpr double P10_D[49] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
-                              1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
-                              1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
-                              1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,
-                              1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24};
 
 // q = m * 5^p * 2^-s rounded to an integer, ties to even, for
 // 23 <= p <= P5_MAX and s > 0: the small values scaled by a large power of
@@ -733,7 +727,7 @@ bool sci_scaled(double ax, int sig, std::uint64_t& q, int& e10) {
   if (sig <= 17 && biased > 0) {
     // floor(log10(ax)) as a first guess; corrected below when it is off.
     int est = ((biased - 1023) * 78913) >> 18;
-    if (est >= -25 && est <= 23 && ax >= P10_D[est + 25]) ++est;
+    if (est >= -25 && est <= 23 && ax >= POW10_NEAREST[est + 25]) ++est;
     for (int tries = 0; tries < 3; ++tries) {
       if (!scaled_round(ax, sig - 1 - est, q)) return false;
       if (q >= P10[sig]) {

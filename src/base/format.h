@@ -80,6 +80,14 @@ std::string_view FORMAT_F_OR_1PE_FIELD(char (&buf)[FIELD_BUFFER], bool exponent_
 // 'p = 1; repeat n times p *= 10', taken from a table.
 double POW10_PRODUCT(int n);
 
+// The powers of ten 1e-24 .. 1e24 as the nearest doubles, 10^n at
+// POW10_NEAREST[n + 24]: the decade of a value by comparison.
+inline constexpr double POW10_NEAREST[49] = {
+    1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
+    1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,
+    1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24};
+
 // Writes one formatted write to a file; nothing when f is null.
 void WRITE_FV(FILE* f, std::string_view fmt, std::span<const FARG> args);
 

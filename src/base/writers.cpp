@@ -40,12 +40,6 @@ constexpr BOUNDS FIXED_BOUNDS = [] {
   return t;
 }();
 
-// The powers of ten 1e-24 .. 1e24 as doubles (correctly rounded).
-constexpr double P10_D[49] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
-                              1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
-                              1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
-                              1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,
-                              1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24};
 
 // trunc(log10(ax)) for a finite ax > 0. Away from the powers of ten it is
 // the decade j with 10^j <= ax < 10^(j+1), moved one toward zero below 1
@@ -57,10 +51,10 @@ int trunc_log10(double ax) {
   const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(ax) >> 52);
   int j = ((biased - 1023) * 78913) >> 18;  // floor(log10(2^(biased-1023))): the decade or one below
   if (biased > 0 && j >= -24 && j <= 23) {
-    if (ax >= P10_D[j + 25]) ++j;
+    if (ax >= POW10_NEAREST[j + 25]) ++j;
     if (j >= -24 && j <= 23) {
       constexpr double margin = 1.0e-9;
-      if (ax > P10_D[j + 24] * (1.0 + margin) && ax < P10_D[j + 25] * (1.0 - margin)) return j >= 0 ? j : j + 1;
+      if (ax > POW10_NEAREST[j + 24] * (1.0 + margin) && ax < POW10_NEAREST[j + 25] * (1.0 - margin)) return j >= 0 ? j : j + 1;
     }
   }
   return static_cast<int>(std::trunc(std::log10(ax)));
