@@ -567,8 +567,9 @@ int cached_prepare(RUN_SOIL& run, PILE_WORK& w, int model, const PY_NODE& n, PY_
   const int status = prepare(run, w, model, n, c, f);
   const long report_after = file_mark(run, F_REPORT), runtime_after = file_mark(run, F_RUNTIME);
   e.valid = status == ST_OK && report >= 0 && runtime >= 0 && report == report_after && runtime == runtime_after;
-  if (!e.valid) e.walk = 0;
-  if (e.valid) {
+  if (!e.valid) {
+    e.walk = 0;
+  } else {
     e.walk = pc->WALK;
     e.key = key;
     e.after = prep_after(run, w, n.k);
@@ -925,13 +926,6 @@ PY_SOIL_HELD::~PY_SOIL_HELD() {
     pc->SOIL_HELD = false;
     pc->FINGERPRINT_HELD = false;
   }
-}
-
-void PY_KEPT_CURVES_RESERVE(PY_CURVE_CACHE& cache, int groups) {
-  if (!cache.ENABLED) return;
-  const int n = groups < MAX_PILE_ENTRIES ? groups : MAX_PILE_ENTRIES;
-  for (int g = 1; g <= n; ++g)
-    if (!cache.PILES[g]) cache.PILES[g].reset(new PY_PILE_CURVES());
 }
 
 int GENERATE_PY(RUN_SOIL& run, PILE_WORK& w) {

@@ -29,7 +29,7 @@
 // carried p-y values, pi and equivalent depths (PY_CARRIED, PY_PI, PY_HEQ of
 // soil/generate_py.h): those of its pile context when it is evaluated on
 // one. A group's slot is made on its first use, by the thread evaluating the
-// group (PY_KEPT_CURVES_RESERVE makes them ahead).
+// group.
 #pragma once
 
 #include <array>
@@ -67,11 +67,6 @@ struct PY_CURVE_CACHE {
   std::array<PY_WORK_COUNTS, MAX_PILE_ENTRIES + 1> COUNTS{};  // by pile group, 1-based
   bool ENABLED = true;  // false: every node is prepared at every evaluation
 };
-
-// Makes the missing kept-curve slots of pile groups 1..groups (at most
-// MAX_PILE_ENTRIES) while keeping is on. Call it on the thread that owns the
-// run, before the pile solutions run side by side.
-void PY_KEPT_CURVES_RESERVE(PY_CURVE_CACHE& cache, int groups);
 
 // The counters of every pile group added up.
 inline PY_WORK_COUNTS PY_COUNTS_TOTAL(const PY_CURVE_CACHE& cache) {

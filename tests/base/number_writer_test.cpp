@@ -253,6 +253,18 @@ std::string written(int w, int d, double x) {
   return cap.text();
 }
 
+// The k doubles either side of x (toward infinity and toward zero), one ulp
+// apart, appended to v.
+void add_neighbours(std::vector<double>& v, double x, int k) {
+  double up = x, down = x;
+  for (int i = 0; i < k; ++i) {
+    up = std::nextafter(up, std::numeric_limits<double>::infinity());
+    down = std::nextafter(down, 0.0);
+    v.push_back(up);
+    v.push_back(down);
+  }
+}
+
 // Values that reach every branch of the conversion: all magnitudes, decimal
 // ties and near-ties, neighbours of powers of ten and of rounding carries
 // (9.9995, 99.995, ...), integers, subnormals, the extremes and the
@@ -459,13 +471,7 @@ TEST(NumberWriter, BoundaryValuesMatchThePrintfConversion) {
   for (int e = -60; e <= 30; ++e) {
     double x = std::pow(10.0, e);
     values.push_back(x);
-    double up = x, down = x;
-    for (int i = 0; i < 3; ++i) {
-      up = std::nextafter(up, std::numeric_limits<double>::infinity());
-      down = std::nextafter(down, 0.0);
-      values.push_back(up);
-      values.push_back(down);
-    }
+    add_neighbours(values, x, 3);
     values.push_back(9.5 * x);
     values.push_back(9.9999999 * x);
   }
@@ -571,13 +577,7 @@ TEST(WriteRealChoice, SameAsTheLogarithmNearEveryPowerOfTen) {
     const double p = std::pow(10.0, e);
     std::vector<double> near = {p, p * (1.0 + 1.0e-9), p * (1.0 - 1.0e-9), p * (1.0 + 2.0e-9), p * (1.0 - 2.0e-9),
                                 p * 1.5, p * 0.5};
-    double up = p, down = p;
-    for (int i = 0; i < 8; ++i) {
-      up = std::nextafter(up, std::numeric_limits<double>::infinity());
-      down = std::nextafter(down, 0.0);
-      near.push_back(up);
-      near.push_back(down);
-    }
+    add_neighbours(near, p, 8);
     for (const double v : near) {
       for (const double x : {v, -v}) {
         for (int d = 0; d <= 30; ++d) {

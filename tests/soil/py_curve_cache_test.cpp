@@ -371,7 +371,6 @@ struct CONTEXT_PAIR : PAIR {
       r.HEQ = f->store().py.HEQ[f->w->group];
       f->w->RUNNING = &r;
     }
-    PY_KEPT_CURVES_RESERVE(kept.run->py_curves, 1);
   }
   // What the context holds, in the order of SNAPSHOT::shared.
   static std::vector<double> carried(const PY_RUNNING& r) {
