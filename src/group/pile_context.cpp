@@ -528,10 +528,14 @@ void worker(PILE_POOL* pool, int k) {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Runs the phase: the piles side by side when the pool has threads and every
-// pile's seed is known from an earlier phase, else one after the other.
-// Returns the last pile whose results count (the first that failed in a
-// resistance phase, else the last pile).
+// Runs the phase: the piles side by side when the pool has threads, else
+// one after the other. Side by side, each pile is seeded with what the pile
+// before it left in the last phase; in the first phase, when no pile has
+// left anything yet, pile 1 runs alone and what it leaves seeds every other
+// pile (piles alike leave alike values). Either way a wrong seed costs a
+// second solution, never a different result. Returns the last pile whose
+// results count (the first that failed in a resistance phase, else the
+// last pile).
 int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   const int n = run.store.piles.NPILES;
   pool.size_for(n);
@@ -543,38 +547,48 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   const PY_CARRY start = run.store.py;
   const double start_pi = run.store.rw.PI;
 
-  bool side_by_side = pool.threads > 1 && n > 1;
-  for (int i = 1; side_by_side && i < n; ++i)
-    if (!pool.has_exit[static_cast<std::size_t>(i)]) side_by_side = false;
+  bool known = true;
+  for (int i = 1; known && i < n; ++i)
+    if (!pool.has_exit[static_cast<std::size_t>(i)]) known = false;
 
   auto seed_from = [&](int i, const PY_CARRY& carry, double pi) {
     PILE_SLOT& sl = pool.slot[static_cast<std::size_t>(i)];
     sl.seed = carry;
     sl.seed_pi = pi;
   };
+  auto failed = [&](int i) { return kind != PHASE_STIFFNESS && pool.slot[static_cast<std::size_t>(i)].status != ST_OK; };
 
-  if (!side_by_side) {
+  if (pool.threads < 2 || n < 2) {
     for (int i = 1; i <= n; ++i) {
       if (i == 1)
         seed_from(1, start, start_pi);
       else
         seed_from(i, pool.slot[static_cast<std::size_t>(i) - 1].exit, pool.slot[static_cast<std::size_t>(i) - 1].exit_pi);
       run_pile(pool, 0, i);
-      if (kind != PHASE_STIFFNESS && pool.slot[static_cast<std::size_t>(i)].status != ST_OK) return i;
+      if (failed(i)) return i;
     }
     return n;
   }
 
   ++pool.side_by_side;
   seed_from(1, start, start_pi);
-  for (int i = 2; i <= n; ++i)
-    seed_from(i, pool.known_exit[static_cast<std::size_t>(i) - 1], pool.known_exit_pi[static_cast<std::size_t>(i) - 1]);
+  int first_shared = 1;
+  if (known) {
+    for (int i = 2; i <= n; ++i)
+      seed_from(i, pool.known_exit[static_cast<std::size_t>(i) - 1], pool.known_exit_pi[static_cast<std::size_t>(i) - 1]);
+  } else {
+    run_pile(pool, 0, 1);
+    if (failed(1)) return 1;
+    const PILE_SLOT& one = pool.slot[1];
+    for (int i = 2; i <= n; ++i) seed_from(i, one.exit, one.exit_pi);
+    first_shared = 2;
+  }
   if (pool.workers.empty())
     for (int k = 1; k < pool.threads; ++k) pool.workers.emplace_back(worker, &pool, k);
   // The last pile is the calling thread's, after the others: its working
   // arrays are left in STORE::an.work.
   pool.shared_last = n - 1;
-  pool.next.store(1);
+  pool.next.store(first_shared);
   {
     const std::lock_guard<std::mutex> lock(pool.mutex);
     pool.busy = pool.threads - 1;
@@ -602,7 +616,7 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
         ++pool.reruns;
       }
     }
-    if (kind != PHASE_STIFFNESS && sl.status != ST_OK) {
+    if (failed(i)) {
       last = i;
       break;
     }

@@ -456,13 +456,22 @@ TEST(PileThreads, CapResistanceAndStiffnessOnTwoThreadsMatchOneThread) {
     EXPECT_EQ(one.store.py.HEQ, two.store.py.HEQ);
     EXPECT_EQ(one.store.an.work.Y, two.store.an.work.Y);
     EXPECT_EQ(one.store.an.N_FAIL_BEARING, two.store.an.N_FAIL_BEARING);
+    if (pass == 0) {
+      // The first phase, before any pile has left anything, runs side by
+      // side too: every pile is seeded with what pile 1 left. The piles of
+      // this fixture do not all leave the same values, so some seeds were
+      // wrong, found out and solved again.
+      const PILE_POOL_COUNTS first = PILE_POOL_COUNTS_OF(two);
+      EXPECT_GE(first.side_by_side, 1);
+      EXPECT_GT(first.reruns, 0);
+    }
   }
   const PILE_POOL_COUNTS c = PILE_POOL_COUNTS_OF(two);
   EXPECT_EQ(c.threads, 2);
-  // Every phase but the first runs side by side; with the consistent tangent
+  // Every phase runs side by side; with the consistent tangent
   // (KESTRA_TANGENT) a stiffness phase at the displacement of the resistance
   // phase before it takes that phase's tangents and runs no pile.
-  EXPECT_GE(c.side_by_side, two.pile_tangent == TANGENT_CONSISTENT ? 3 : 4);
+  EXPECT_GE(c.side_by_side, two.pile_tangent == TANGENT_CONSISTENT ? 4 : 6);
   EXPECT_GT(c.reruns, 0);
 }
 
