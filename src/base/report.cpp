@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/format.h"
 #include "base/reader.h"
@@ -119,17 +122,36 @@ int FATAL(RUN_BASE& run, int status, std::string_view text) {
   return status;
 }
 
+// The progress file holds the last message alone. It is written over from
+// its start and then cut to the message's length rather than emptied first:
+// a file emptied and written again has its blocks committed by the file
+// system when it is closed (to keep the new text across a crash), which
+// made the progress messages of a run a noticeable part of its time. A
+// reader finds the new message at the start of the file at once; until the
+// cut, the end of a longer message before it may follow.
 void PROGRESS(RUN_BASE& run, std::string_view message) {
   const std::string& name = run.files.name[F_PROGRESS];
   if (name.empty()) return;
-  FILE* f = std::fopen(name.c_str(), "w");
+  FILE* f = std::fopen(name.c_str(), "r+");
+  if (!f) f = std::fopen(name.c_str(), "w");
   if (!f) return;
   std::fwrite(message.data(), 1, message.size(), f);
   std::fputc('\n', f);
   errno = 0;
   const bool ok = std::fflush(f) == 0 && !std::ferror(f);
   const int err = errno;
-  if (std::fclose(f) != 0 || !ok) NOTE_FILE_FAULT(run, F_PROGRESS, ok ? errno : err);
+  const long length = ok ? std::ftell(f) : -1;
+  const int tell_err = errno;
+  if (std::fclose(f) != 0 || !ok) {
+    NOTE_FILE_FAULT(run, F_PROGRESS, ok ? errno : err);
+    return;
+  }
+  std::error_code cut;
+  if (length < 0)
+    cut = std::error_code(tell_err, std::generic_category());
+  else
+    std::filesystem::resize_file(name, static_cast<std::uintmax_t>(length), cut);
+  if (cut) NOTE_FILE_FAULT(run, F_PROGRESS, cut.value());
 }
 
 bool STOP_REQUESTED(RUN_BASE& run) {
