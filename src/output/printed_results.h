@@ -86,11 +86,26 @@ struct PILE_RESULTS_TEXT {
   std::string nonfinite_key;
 };
 
+// What a pile of a printing pass side by side leaves for its turn to be
+// written: its printed results and its text, with its node count and
+// increment.
+struct PILE_PRINT_RECORD {
+  PILE_PRINTED printed;
+  PILE_RESULTS_TEXT text;
+  int nodes = 0;
+  double h = 0.0;
+};
+
 struct PRINTED_RESULTS : PILE_PRINTED {
   // The results of the pile printed last (PILE_PRINTED), the headings and
   // the envelopes.
   RESULT_HEADINGS headings;
   ENVELOPES env;
+  // The records of a printing pass side by side, two blocks of them (one
+  // block is written while the next is solved). Some megabytes: made by the
+  // first such pass of the run and kept for the next, each record fully
+  // written before it is read.
+  std::vector<PILE_PRINT_RECORD> pass_records;
 };
 
 }  // namespace kestra

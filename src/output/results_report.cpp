@@ -22,25 +22,21 @@ namespace {
 // by side on the threads of the run, written in pile order: the same files
 // as the piles one after the other.
 int printing_pass_side_by_side(RUN_OUTPUT& run, const VEC6& U) {
-  struct RECORD {
-    PILE_PRINTED printed;
-    PILE_RESULTS_TEXT text;
-    int nodes = 0;
-    double h = 0.0;
-  };
   // Two blocks' records: one block is applied while the next is recorded.
-  std::vector<RECORD> records(2 * static_cast<std::size_t>(PRINT_PASS_BLOCK));
+  std::vector<PILE_PRINT_RECORD>& records = run.printed.pass_records;
+  if (records.size() < 2 * static_cast<std::size_t>(PRINT_PASS_BLOCK))
+    records.resize(2 * static_cast<std::size_t>(PRINT_PASS_BLOCK));
   PILE_PRINT_RECORDER rec;
   rec.block = PRINT_PASS_BLOCK;
   rec.record = [&](int slot, int i, PILE_WORK& w, const PILE_TRANSFORMS& t, const VEC6& local, const VEC6& force) {
-    RECORD& r = records[static_cast<std::size_t>(slot)];
+    PILE_PRINT_RECORD& r = records[static_cast<std::size_t>(slot)];
     PILE_PRINT p{w, t.C, r.printed, &r.text};
     RECORD_PILE_3D_APART(run, p, i, local, force);
     r.nodes = w.N;
     r.h = w.h;
   };
   rec.apply = [&](int slot, int i) {
-    const RECORD& r = records[static_cast<std::size_t>(slot)];
+    const PILE_PRINT_RECORD& r = records[static_cast<std::size_t>(slot)];
     APPLY_PILE_3D(run, i, r.printed, r.text, r.nodes, r.h);
   };
   return PRINT_PASS_PILES(run, U, rec);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/format.h"
@@ -16,15 +18,26 @@
 
 namespace kestra {
 
-double SCRATCH_NUMBER(const std::string& field) {
+double SCRATCH_NUMBER(std::string_view field) {
   std::size_t a = 0, b = field.size();
   while (a < b && std::isspace(static_cast<unsigned char>(field[a]))) ++a;
   while (b > a && std::isspace(static_cast<unsigned char>(field[b - 1]))) --b;
   if (a == b || field.find('*', a) < b) return 0.0;
-  const std::string t = field.substr(a, b - a);
+  // strtod reads a terminated text: a field of a fixed-layout column fits
+  // the buffer on the stack (the tables read back several thousand).
+  char small[64];
+  std::string large;
+  const char* t = small;
+  if (b - a < sizeof small) {
+    std::memcpy(small, field.data() + a, b - a);
+    small[b - a] = '\0';
+  } else {
+    large.assign(field.substr(a, b - a));
+    t = large.c_str();
+  }
   char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  if (end == t.c_str() || !std::isfinite(v)) return 0.0;
+  double v = std::strtod(t, &end);
+  if (end == t || !std::isfinite(v)) return 0.0;
   // 0.12345+100: the exponent of three digits without its letter.
   if ((*end == '+' || *end == '-') && std::isdigit(static_cast<unsigned char>(end[1]))) {
     const long e = std::strtol(end, nullptr, 10);
@@ -37,9 +50,9 @@ double SCRATCH_NUMBER(const std::string& field) {
 namespace {
 
 // Field of a fixed-layout line; blanks past its end.
-std::string field_at(const char* line, std::size_t len, std::size_t pos, std::size_t w) {
-  if (pos >= len) return std::string();
-  return std::string(line + pos, std::min(w, len - pos));
+std::string_view field_at(const char* line, std::size_t len, std::size_t pos, std::size_t w) {
+  if (pos >= len) return std::string_view();
+  return std::string_view(line + pos, std::min(w, len - pos));
 }
 
 bool read_line(FILE* f, char (&buf)[512], std::size_t& len) {

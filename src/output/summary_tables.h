@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "output/run_output.h"
 
@@ -29,7 +30,7 @@ bool READ_PILE_EXTREMES(FILE* f, int n, PILE_EXTREMES& out);
 // A number of the scratch file: fixed, exponent, or the exponent form
 // without its letter that a three-digit exponent takes; a field of
 // asterisks (too wide for its format) or blanks reads as 0.
-double SCRATCH_NUMBER(const std::string& field);
+double SCRATCH_NUMBER(std::string_view field);
 
 // The columns of the tables along the piles shown for the selection flags
 // select[1..25]: those selected that apply to some pile of the analysis.

@@ -230,8 +230,12 @@ TEST(SummaryTables, ScratchNumbers) {
   } cases[] = {
       {"  0.12345E+03", 123.45}, {" -1.2345E-02", -0.012345}, {"   12.500", 12.5}, {"  1.00000+100", 1.0E100},
       {" 0.50000-101", 0.5E-101}, {"************", 0.0},      {"        ", 0.0},   {"", 0.0},
+      {"+2.5", 2.5},              {"0.125 ", 0.125},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(SCRATCH_NUMBER(c.field), c.value) << c.field;
+  // Longer than any column of the file: still read whole.
+  EXPECT_DOUBLE_EQ(SCRATCH_NUMBER(std::string(70, ' ') + "1.5E+01" + std::string(10, ' ')), 15.0);
+  EXPECT_DOUBLE_EQ(SCRATCH_NUMBER("0." + std::string(80, '0') + "1E+81"), 1.0);
 }
 
 }  // namespace
