@@ -2,6 +2,7 @@
 // of the Names.dat records, keeping the first failure and reporting it.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,13 @@
 #include "base/format.h"
 #include "base/report.h"
 #include "base/run_files.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#if defined(_POSIX_VERSION) && _POSIX_VERSION >= 200809L
+#define KESTRA_MEMORY_STREAMS 1
+#endif
+#endif
 
 namespace kestra {
 
@@ -205,17 +213,24 @@ namespace kestra {
 // --- Message sinks of the pile contexts.
 
 MESSAGE_SINK::~MESSAGE_SINK() {
-  for (FILE*& f : scratch)
-    if (f != nullptr) {
-      std::fclose(f);
-      f = nullptr;
-    }
+  for (std::size_t role = 0; role < scratch.size(); ++role) {
+    if (scratch[role] != nullptr) std::fclose(scratch[role]);
+    scratch[role] = nullptr;
+    std::free(memory[role]);  // made by the stream, after its close
+    memory[role] = nullptr;
+  }
 }
 
 FILE* MESSAGE_SINK::scratch_of(int role) {
   if (role < 1 || role > NAMES_RECORDS) return nullptr;
   if (scratch[role] == nullptr) {
-    scratch[role] = std::tmpfile();
+    // A stream in memory: a temporary file took a system call for every few
+    // kilobytes written, read back and skipped over, some of it between the
+    // pile phases where no other thread has work.
+#if defined(KESTRA_MEMORY_STREAMS)
+    scratch[role] = open_memstream(&memory[role], &memory_size[role]);
+#endif
+    if (scratch[role] == nullptr) scratch[role] = std::tmpfile();
     if (scratch[role] == nullptr) scratch_failed = true;
   }
   return scratch[role];
@@ -262,7 +277,21 @@ int COPY_SINK_SEGMENT(RUN_BASE& run, MESSAGE_SINK& sink, const MESSAGE_SEGMENT& 
     FILE* from = sink.scratch[role];
     FILE* to = run.files.fp[role];
     if (from == nullptr || to == nullptr || seg.end[role] <= seg.begin[role]) continue;
-    bool ok = std::fflush(from) == 0 && std::fseek(from, seg.begin[role], SEEK_SET) == 0;
+    if (std::fflush(from) != 0) {
+      lost = true;
+      continue;
+    }
+    if (sink.memory[role] != nullptr) {
+      // In memory: the segment was written before the flush that set the
+      // text's place and length.
+      const auto begin = static_cast<std::size_t>(seg.begin[role]), end = static_cast<std::size_t>(seg.end[role]);
+      if (end > sink.memory_size[role])
+        lost = true;
+      else
+        std::fwrite(sink.memory[role] + begin, 1, end - begin, to);
+      continue;
+    }
+    bool ok = std::fseek(from, seg.begin[role], SEEK_SET) == 0;
     long left = seg.end[role] - seg.begin[role];
     char buf[4096];
     while (ok && left > 0) {

@@ -56,9 +56,14 @@ struct MESSAGE_SINK {
   MESSAGE_SINK& operator=(const MESSAGE_SINK&) = delete;
   ~MESSAGE_SINK();
   // The scratch file standing for the file of a role; made on first use.
-  // Null when it cannot be made (scratch_failed is then set).
+  // Null when it cannot be made (scratch_failed is then set). Where the C
+  // library offers streams in memory (POSIX open_memstream) it is one: its
+  // text stays in memory[role] (memory_size[role] bytes as of its last
+  // flush); else a temporary file.
   FILE* scratch_of(int role);
   std::array<FILE*, NAMES_RECORDS + 1> scratch{};
+  std::array<char*, NAMES_RECORDS + 1> memory{};
+  std::array<std::size_t, NAMES_RECORDS + 1> memory_size{};
   bool scratch_failed = false;
   // The code of the fatal message written while the sink was active (since
   // MESSAGE_SEGMENT_BEGIN).
