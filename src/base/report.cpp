@@ -92,7 +92,7 @@ void COMMIT_RUNTIME(RUN_BASE& run) {
   if (!f) return;
   std::fflush(f);
 #if defined(__unix__) || defined(__APPLE__)
-  ::fsync(fileno(f));
+  if (!run.runtime_sync.ask(f)) ::fsync(fileno(f));
 #endif
 }
 

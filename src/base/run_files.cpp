@@ -1,18 +1,23 @@
 // The checked file layer of a run: opening, flushing and closing the files
 // of the Names.dat records, keeping the first failure and reporting it.
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/format.h"
 #include "base/report.h"
 #include "base/run_files.h"
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <sys/stat.h>
 #include <unistd.h>
+#define KESTRA_POSIX_FILES 1
 #if defined(_POSIX_VERSION) && _POSIX_VERSION >= 200809L
 #define KESTRA_MEMORY_STREAMS 1
 #endif
@@ -165,9 +170,97 @@ int OPEN_RUN_FILE(RUN_BASE& run, int role, const char* mode, bool temp_when_blan
   return ST_OK;
 }
 
+// --- The syncs of the runtime file.
+
+struct RUNTIME_SYNC::STATE {
+  std::mutex mutex;
+  std::condition_variable wake, done_wake;
+  std::thread thread;
+  int fd = -1;          // the thread's own descriptor of the file
+  dev_t device{};       // and the file's identity, so that a file
+  ino_t inode{};        // opened in its place is told apart
+  long asked = 0, done = 0;
+  bool stop = false;
+
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return stop || asked != done; });
+      if (asked == done) return;  // stopped with nothing asked
+      const long target = asked;
+      const int d = fd;
+      lock.unlock();
+#if defined(KESTRA_POSIX_FILES)
+      if (d >= 0) ::fsync(d);
+#endif
+      lock.lock();
+      done = target;
+      done_wake.notify_all();
+    }
+  }
+};
+
+bool RUNTIME_SYNC::ask(FILE* f) {
+#if defined(KESTRA_POSIX_FILES)
+  if (f == nullptr) return true;
+  try {
+    struct stat file{};
+    if (::fstat(fileno(f), &file) != 0) return false;
+    if (state_ == nullptr) state_ = new STATE;
+    STATE& s = *state_;
+    if (s.fd < 0 || s.device != file.st_dev || s.inode != file.st_ino) {
+      end();
+      const int d = ::dup(fileno(f));
+      if (d < 0) return false;
+      const std::lock_guard<std::mutex> lock(s.mutex);
+      s.fd = d;
+      s.device = file.st_dev;
+      s.inode = file.st_ino;
+    }
+    if (!s.thread.joinable()) s.thread = std::thread([&s] { s.loop(); });
+    {
+      const std::lock_guard<std::mutex> lock(s.mutex);
+      ++s.asked;
+    }
+    s.wake.notify_one();
+    return true;
+  } catch (...) {
+    return false;
+  }
+#else
+  (void)f;
+  return false;
+#endif
+}
+
+void RUNTIME_SYNC::end() {
+  if (state_ == nullptr) return;
+  STATE& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.done_wake.wait(lock, [&] { return s.asked == s.done || !s.thread.joinable(); });
+#if defined(KESTRA_POSIX_FILES)
+  if (s.fd >= 0) ::close(s.fd);
+#endif
+  s.fd = -1;
+}
+
+RUNTIME_SYNC::~RUNTIME_SYNC() {
+  if (state_ == nullptr) return;
+  end();
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop = true;
+  }
+  state_->wake.notify_one();
+  if (state_->thread.joinable()) state_->thread.join();
+  delete state_;
+}
+
+
 void CLOSE_RUN_FILE(RUN_BASE& run, int role) {
   FILE*& f = run.files.fp[role];
   if (!f) return;
+  if (role == F_RUNTIME) run.runtime_sync.end();
   errno = 0;
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   int err = errno;

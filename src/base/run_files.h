@@ -120,9 +120,36 @@ struct INPUT_PLACES {
   }
 };
 
+// Forces the runtime file to disk off the thread of the run. COMMIT_RUNTIME
+// flushes the file, so that a reader sees its lines at once, and asks for a
+// sync; one thread of its own runs the syncs asked for, on a descriptor of
+// its own for the file, one at a time (a sync covers every line written
+// before it starts). A sync on the run's thread took about 0.2 ms, some 40
+// times a run, while no pile was being solved. end() waits until every sync
+// asked for is done and lets the descriptor go: before the runtime file is
+// closed, and when the run ends. A copy of a run starts with none.
+struct RUNTIME_SYNC {
+  RUNTIME_SYNC() = default;
+  RUNTIME_SYNC(const RUNTIME_SYNC&) {}
+  RUNTIME_SYNC& operator=(const RUNTIME_SYNC& other) {
+    if (this != &other) end();
+    return *this;
+  }
+  ~RUNTIME_SYNC();
+  // Asks for a sync of f (flushed). False when it cannot be handed over (no
+  // descriptor or thread could be had): the caller syncs it itself.
+  bool ask(FILE* f);
+  void end();
+  struct STATE;
+
+ private:
+  STATE* state_ = nullptr;
+};
+
 // What every layer's run handle holds besides the model store.
 struct RUN_BASE {
   FILES files;
+  RUNTIME_SYNC runtime_sync;  // of files.fp[F_RUNTIME]
   INPUT_PLACES places;
   int status = ST_OK;           // the status the run ended with, set by the entry point alone:
                                 // every procedure returns its status and its caller looks at it

@@ -312,6 +312,7 @@ int CLOSING_LINES(int status, const char* (&lines)[3], char (&unknown)[48]) {
 
 void CLOSE_ALL(RUN& run) {
   RESULTS_CLOSE(run);
+  run.runtime_sync.end();
   for (int role = 1; role <= NAMES_RECORDS; ++role) {
     if (run.files.fp[role]) {
       std::fclose(run.files.fp[role]);
