@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,15 +29,28 @@ double SCRATCH_NUMBER(std::string_view field) {
   char small[64];
   std::string large;
   const char* t = small;
-  if (b - a < sizeof small) {
-    std::memcpy(small, field.data() + a, b - a);
-    small[b - a] = '\0';
+  const std::size_t n = b - a;
+  if (n < sizeof small) {
+    std::memcpy(small, field.data() + a, n);
+    small[n] = '\0';
   } else {
-    large.assign(field.substr(a, b - a));
+    large.assign(field.substr(a, n));
     t = large.c_str();
   }
-  char* end = nullptr;
-  double v = std::strtod(t, &end);
+  double v = 0.0;
+  const char* end = nullptr;
+  // The decimal forms the writers make are read by from_chars, several
+  // times faster and rounded the same; a sign in front, a hexadecimal form
+  // or anything it does not take whole goes to strtod, as every field did.
+  const bool plain = t[0] != '+' && std::memchr(t, 'x', n) == nullptr && std::memchr(t, 'X', n) == nullptr;
+  const std::from_chars_result quick = plain ? std::from_chars(t, t + n, v) : std::from_chars_result{t, std::errc::invalid_argument};
+  if (quick.ec == std::errc()) {
+    end = quick.ptr;
+  } else {
+    char* e = nullptr;
+    v = std::strtod(t, &e);
+    end = e;
+  }
   if (end == t || !std::isfinite(v)) return 0.0;
   // 0.12345+100: the exponent of three digits without its letter.
   if ((*end == '+' || *end == '-') && std::isdigit(static_cast<unsigned char>(end[1]))) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -236,6 +240,37 @@ TEST(SummaryTables, ScratchNumbers) {
   // Longer than any column of the file: still read whole.
   EXPECT_DOUBLE_EQ(SCRATCH_NUMBER(std::string(70, ' ') + "1.5E+01" + std::string(10, ' ')), 15.0);
   EXPECT_DOUBLE_EQ(SCRATCH_NUMBER("0." + std::string(80, '0') + "1E+81"), 1.0);
+}
+
+// Every field reads to the bits strtod gives, in the forms the tables write
+// and in forms they do not (hexadecimal, a sign in front, out of range).
+TEST(SummaryTables, ScratchNumbersReadAsStrtodDoes) {
+  auto by_strtod = [](const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return (end == text.c_str() || !std::isfinite(v)) ? 0.0 : v;
+  };
+  std::vector<std::string> fields = {"0x1p3", "+0.5E+01", ".5", "-.25", "1.5E", "1e-400", "-1e400", "inf", "-nan",
+                                     "-0.00000E+00", "-", "."};
+  std::uint64_t x = 88172645463325252ull;  // xorshift: the same values every run
+  for (int k = 0; k < 4000; ++k) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const double mag = std::ldexp(static_cast<double>(x >> 11), -53) * std::pow(10.0, static_cast<int>(x % 40) - 20);
+    const double v = (x & 1) ? -mag : mag;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%12.5E", v);
+    fields.push_back(buf);
+    std::snprintf(buf, sizeof buf, "%11.4f", v);
+    fields.push_back(buf);
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    fields.push_back(buf);
+  }
+  for (const std::string& f : fields) {
+    const double got = SCRATCH_NUMBER(f), want = by_strtod(f);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "\"" << f << "\" read " << got << ", strtod " << want;
+  }
 }
 
 }  // namespace
