@@ -18,9 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #define KESTRA_POSIX_FILES 1
-#if defined(_POSIX_VERSION) && _POSIX_VERSION >= 200809L
-#define KESTRA_MEMORY_STREAMS 1
 #endif
+#if defined(__GLIBC__)
+#define KESTRA_COOKIE_STREAMS 1
 #endif
 
 namespace kestra {
@@ -306,22 +306,69 @@ namespace kestra {
 // --- Message sinks of the pile contexts.
 
 MESSAGE_SINK::~MESSAGE_SINK() {
-  for (std::size_t role = 0; role < scratch.size(); ++role) {
-    if (scratch[role] != nullptr) std::fclose(scratch[role]);
-    scratch[role] = nullptr;
-    std::free(memory[role]);  // made by the stream, after its close
-    memory[role] = nullptr;
-  }
+  for (FILE*& f : scratch)
+    if (f != nullptr) {
+      std::fclose(f);
+      f = nullptr;
+    }
 }
+
+#if defined(KESTRA_COOKIE_STREAMS)
+namespace {
+
+// The functions of a scratch stream into MESSAGE_SINK::MEMORY. The stream's
+// own buffer takes the writes as a file's does; these see it flushed.
+ssize_t memory_write(void* cookie, const char* data, std::size_t n) {
+  MESSAGE_SINK::MEMORY& m = *static_cast<MESSAGE_SINK::MEMORY*>(cookie);
+  try {
+    if (m.at == m.text.size())
+      m.text.append(data, n);
+    else {
+      if (m.at + n > m.text.size()) m.text.resize(m.at + n);
+      std::memcpy(m.text.data() + m.at, data, n);
+    }
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
+  m.at += n;
+  return static_cast<ssize_t>(n);
+}
+
+int memory_seek(void* cookie, off64_t* offset, int whence) {
+  MESSAGE_SINK::MEMORY& m = *static_cast<MESSAGE_SINK::MEMORY*>(cookie);
+  const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(m.at)
+                                                                   : static_cast<off64_t>(m.text.size());
+  const off64_t to = from + *offset;
+  if (to < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  m.at = static_cast<std::size_t>(to);
+  *offset = to;
+  return 0;
+}
+
+}  // namespace
+#endif
 
 FILE* MESSAGE_SINK::scratch_of(int role) {
   if (role < 1 || role > NAMES_RECORDS) return nullptr;
   if (scratch[role] == nullptr) {
-    // A stream in memory: a temporary file took a system call for every few
+    // In memory: a temporary file took a system call for every few
     // kilobytes written, read back and skipped over, some of it between the
     // pile phases where no other thread has work.
-#if defined(KESTRA_MEMORY_STREAMS)
-    scratch[role] = open_memstream(&memory[role], &memory_size[role]);
+#if defined(KESTRA_COOKIE_STREAMS)
+    try {
+      if (!memory[role]) memory[role] = std::make_unique<MEMORY>();
+      cookie_io_functions_t io{};
+      io.write = memory_write;
+      io.seek = memory_seek;
+      scratch[role] = fopencookie(memory[role].get(), "w+", io);
+      if (scratch[role] == nullptr) memory[role].reset();
+    } catch (...) {
+      memory[role].reset();
+    }
 #endif
     if (scratch[role] == nullptr) scratch[role] = std::tmpfile();
     if (scratch[role] == nullptr) scratch_failed = true;
@@ -374,14 +421,14 @@ int COPY_SINK_SEGMENT(RUN_BASE& run, MESSAGE_SINK& sink, const MESSAGE_SEGMENT& 
       lost = true;
       continue;
     }
-    if (sink.memory[role] != nullptr) {
-      // In memory: the segment was written before the flush that set the
-      // text's place and length.
+    if (sink.memory[role]) {
+      // In memory: the flush wrote the segment into the text.
+      const std::string& text = sink.memory[role]->text;
       const auto begin = static_cast<std::size_t>(seg.begin[role]), end = static_cast<std::size_t>(seg.end[role]);
-      if (end > sink.memory_size[role])
+      if (end > text.size())
         lost = true;
       else
-        std::fwrite(sink.memory[role] + begin, 1, end - begin, to);
+        std::fwrite(text.data() + begin, 1, end - begin, to);
       continue;
     }
     bool ok = std::fseek(from, seg.begin[role], SEEK_SET) == 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "base/limits.h"
@@ -57,13 +58,16 @@ struct MESSAGE_SINK {
   ~MESSAGE_SINK();
   // The scratch file standing for the file of a role; made on first use.
   // Null when it cannot be made (scratch_failed is then set). Where the C
-  // library offers streams in memory (POSIX open_memstream) it is one: its
-  // text stays in memory[role] (memory_size[role] bytes as of its last
-  // flush); else a temporary file.
+  // library can make a stream of functions of the program's own (GNU
+  // fopencookie) it is a stream into memory[role]: what has been written up
+  // to its last flush; else a temporary file.
   FILE* scratch_of(int role);
+  struct MEMORY {
+    std::string text;
+    std::size_t at = 0;  // where the next write goes
+  };
   std::array<FILE*, NAMES_RECORDS + 1> scratch{};
-  std::array<char*, NAMES_RECORDS + 1> memory{};
-  std::array<std::size_t, NAMES_RECORDS + 1> memory_size{};
+  std::array<std::unique_ptr<MEMORY>, NAMES_RECORDS + 1> memory{};
   bool scratch_failed = false;
   // The code of the fatal message written while the sink was active (since
   // MESSAGE_SEGMENT_BEGIN).
