@@ -720,6 +720,10 @@ bool same_print_seed(const PILE_SLOT& sl, const PY_CARRY& carry, double pi) {
 
 }  // namespace
 
+int PRINT_PASS_BLOCK_OF(int n, int most) {
+  return std::clamp((n + 3) / 4, std::min(PRINT_PASS_MIN_BLOCK, most), std::max(most, 1));
+}
+
 int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER& rec) {
   const VEC6 U = U_in;
   STORE& s = run.store;
@@ -732,9 +736,7 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
   pool.kind = PHASE_PRINT;
   pool.U = U;
   pool.recorder = &rec;
-  // Blocks of at most rec.block piles, and at least four of them when the
-  // piles allow, so that writing one block overlaps solving the next.
-  pool.print_block = std::clamp((n + 3) / 4, std::min(PRINT_PASS_MIN_BLOCK, rec.block), std::max(rec.block, 1));
+  pool.print_block = PRINT_PASS_BLOCK_OF(n, rec.block);
   const int block = pool.print_block;
   if (pool.threads > 1 && pool.workers.empty())
     for (int k = 1; k < pool.threads; ++k) pool.workers.emplace_back(worker, &pool, k);

@@ -193,9 +193,8 @@ int ROWS_RESISTANCE_2D(RUN_GROUP& run, const VEC3& U, VEC3& R);
 // pile order, each pile's messages and writes are copied to the files and
 // rec.apply takes the rest of its record, while the other threads solve the
 // next block. Blocks alternate between the two halves of the records: the
-// recorder holds 2 * rec.block slots, slot k of a half holding pile k of
-// its block. The
-// carried values, equivalent depths, failure records and transformations
+// recorder holds 2 * PRINT_PASS_BLOCK_OF(NPILES, rec.block) slots, slot k
+// of a half holding pile k of its block. The carried values, equivalent depths, failure records and transformations
 // are applied as the piles one after the other would leave them; a pile
 // whose seed was not what the pile before it left is solved and recorded
 // again. Stops at the first pile that fails (its messages copied, its
@@ -208,6 +207,10 @@ struct PILE_PRINT_RECORDER {
   std::function<void(int slot, int i)> apply;
 };
 int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U, const PILE_PRINT_RECORDER& rec);
+// The piles of a block of a printing pass of n piles with blocks of at most
+// most piles: at least four blocks when the piles allow, so that writing
+// one block overlaps solving the next.
+int PRINT_PASS_BLOCK_OF(int n, int most);
 
 // With the consistent tangent, each pile's solutions on the pool start from
 // the lateral state its own last converged solution on the pool left (kept

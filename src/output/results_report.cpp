@@ -24,8 +24,8 @@ namespace {
 int printing_pass_side_by_side(RUN_OUTPUT& run, const VEC6& U) {
   // Two blocks' records: one block is applied while the next is recorded.
   std::vector<PILE_PRINT_RECORD>& records = run.printed.pass_records;
-  if (records.size() < 2 * static_cast<std::size_t>(PRINT_PASS_BLOCK))
-    records.resize(2 * static_cast<std::size_t>(PRINT_PASS_BLOCK));
+  const auto slots = 2 * static_cast<std::size_t>(PRINT_PASS_BLOCK_OF(run.store.piles.NPILES, PRINT_PASS_BLOCK));
+  if (records.size() < slots) records.resize(slots);
   PILE_PRINT_RECORDER rec;
   rec.block = PRINT_PASS_BLOCK;
   rec.record = [&](int slot, int i, PILE_WORK& w, const PILE_TRANSFORMS& t, const VEC6& local, const VEC6& force) {
