@@ -301,6 +301,7 @@ struct PILE_POOL {
   PILE_POOL(int nthreads, PILE_WORK& main_work) : threads(nthreads < 1 ? 1 : nthreads) {
     ctx.push_back(std::make_unique<PILE_CONTEXT>(main_work));
     for (int k = 1; k < threads; ++k) ctx.push_back(std::make_unique<PILE_CONTEXT>());
+    if (threads > 1) ctx.push_back(std::make_unique<PILE_CONTEXT>());
   }
   ~PILE_POOL() {
     {
@@ -320,7 +321,10 @@ struct PILE_POOL {
   // displacement and the same seed to take.
   bool tangent_ready = false;
   VEC6 tangent_U{};
-  std::vector<std::unique_ptr<PILE_CONTEXT>> ctx;  // one per thread; ctx[0] is the calling thread's
+  // One per thread: ctx[0] is the calling thread's (on STORE::an.work), and
+  // with other threads ctx[threads] is its second, for the piles it takes
+  // along with them.
+  std::vector<std::unique_ptr<PILE_CONTEXT>> ctx;
   std::vector<PILE_SLOT> slot;                     // 1..NPILES
   std::vector<PILE_SLOT> print_slot;               // 1..NPILES, of a printing pass
   // The carried values each pile left the last time its solutions ran: the
@@ -585,8 +589,10 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
   }
   if (pool.workers.empty())
     for (int k = 1; k < pool.threads; ++k) pool.workers.emplace_back(worker, &pool, k);
-  // The last pile is the calling thread's, after the others: its working
-  // arrays are left in STORE::an.work.
+  // The last pile is the calling thread's, on its main context, first: its
+  // working arrays are left in STORE::an.work. The calling thread then takes
+  // piles with the others on its second context, so that the threads run
+  // out of piles together.
   pool.shared_last = n - 1;
   pool.next.store(first_shared);
   {
@@ -595,8 +601,8 @@ int run_phase(RUN_GROUP& run, PILE_POOL& pool, PHASE_KIND kind, const VEC6& U) {
     ++pool.generation;
   }
   pool.wake.notify_all();
-  take_piles(pool, 0);
   run_pile(pool, 0, n);
+  take_piles(pool, pool.threads);
   {
     std::unique_lock<std::mutex> lock(pool.mutex);
     pool.done.wait(lock, [&] { return pool.busy == 0; });
