@@ -761,8 +761,8 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
       slot(i).seed = known ? pool.known_exit[static_cast<std::size_t>(i) - 1] : before;
       slot(i).seed_pi = known ? pool.known_exit_pi[static_cast<std::size_t>(i) - 1] : before_pi;
     }
-    // The last pile of the pass is the calling thread's, after the others:
-    // its working arrays are left in STORE::an.work.
+    // The last pile of the pass is the calling thread's, on its main
+    // context: its working arrays are left in STORE::an.work.
     pool.shared_last = end == n ? n - 1 : end;
     pool.next.store(first);
     if (pool.threads > 1) {
@@ -777,8 +777,15 @@ int PRINT_PASS_PILES(RUN_GROUP& run, const VEC6& U_in, const PILE_PRINT_RECORDER
   // The calling thread's share of the block started, then the wait for the
   // other threads.
   auto finish_block = [&](int end) {
-    take_piles(pool, 0);
-    if (end == n) run_pile(pool, 0, n);
+    if (end == n && pool.threads > 1) {
+      // The last pile first, on the main context, then the others' share
+      // on the second (as in run_phase).
+      run_pile(pool, 0, n);
+      take_piles(pool, pool.threads);
+    } else {
+      take_piles(pool, 0);
+      if (end == n) run_pile(pool, 0, n);
+    }
     if (pool.threads > 1) {
       std::unique_lock<std::mutex> lock(pool.mutex);
       pool.done.wait(lock, [&] { return pool.busy == 0; });
