@@ -23,7 +23,13 @@ void ENVELOPE_RESET(RUN_OUTPUT& run) {
   for (auto& v : e.HEAD_MAX) v.fill(0.0);
   for (auto& v : e.HEAD_MIN) v.fill(0.0);
   e.HEAD_SEEN.fill(0);
-  e.TABLE.clear();
+  // The tables along the piles keep their room (some 40 KB a pile, taken
+  // afresh at every reset before): unseen, an entry reads as blank.
+  for (PILE_TABLE_ENVELOPE& t : e.TABLE) {
+    t.SEEN = 0;
+    t.N = 0;
+    t.h = 0.0;
+  }
 }
 
 void ENVELOPE_CAP_UPDATE(RUN_OUTPUT& run) {
@@ -313,7 +319,8 @@ void PRINT_ENVELOPE(RUN_OUTPUT& run, int set, int kind) {
     }
 
     // The table along the pile.
-    const PILE_TABLE_ENVELOPE& te = static_cast<std::size_t>(g) < e.TABLE.size() ? e.TABLE[static_cast<std::size_t>(g)] : blank;
+    const bool seen = static_cast<std::size_t>(g) < e.TABLE.size() && e.TABLE[static_cast<std::size_t>(g)].SEEN != 0;
+    const PILE_TABLE_ENVELOPE& te = seen ? e.TABLE[static_cast<std::size_t>(g)] : blank;
     const auto& T = maximum ? te.MAX : te.MIN;
     const int N = te.N;
     const double h = te.h;

@@ -206,10 +206,20 @@ TEST(EnvelopeStore, PileHeadAndTableKeepTheirExtremesPerPileAndNode) {
   EXPECT_EQ(t.MAX[7][2], 6.0);
   EXPECT_EQ(t.MIN[7][2], 4.0);
   EXPECT_EQ(e.TABLE[2].MAX[1][0], -99.0);
-  // A reset clears everything.
+  // A reset clears everything: no pile is seen, and the next analysis
+  // starts each pile's table afresh.
   ENVELOPE_RESET(*run);
   EXPECT_EQ(run->printed.env.HEAD_SEEN[1], 0);
-  EXPECT_TRUE(run->printed.env.TABLE.empty());
+  for (const PILE_TABLE_ENVELOPE& te : run->printed.env.TABLE) {
+    EXPECT_EQ(te.SEEN, 0);
+    EXPECT_EQ(te.N, 0);
+  }
+  an.work.N = 2;
+  enter(1, 7.0);
+  EXPECT_EQ(e.TABLE[1].N, 2);
+  EXPECT_EQ(e.TABLE[1].MAX[7][1], 14.0);
+  EXPECT_EQ(e.TABLE[1].MIN[7][2], 0.0);
+  EXPECT_EQ(e.TABLE[2].SEEN, 0);
 }
 
 TEST(EnvelopePrint, MinimumAndMaximumOfTwoCasesInEveryFile) {
@@ -460,6 +470,36 @@ TEST(EnvelopePrint, EmptySetsAndSkippedCases) {
   cap_vectors(table, "LOAD CASE ENV : 2", load, disp);
   EXPECT_EQ(load, std::vector<double>(6, 0.0));
   EXPECT_EQ(disp, std::vector<double>(6, 0.0));
+}
+
+// The combinations' envelopes start from a cleared store, also for the
+// tables along the piles, which keep their room from the cases' envelopes:
+// with the only combination skipped, each pile's table is the blank one
+// (its head node alone, all zero), not what the cases left.
+TEST(EnvelopePrint, SkippedCombinationsPrintNoTableOfTheCases) {
+  ENV_RUN r("env_skipped_combination", {100.0, -50.0});
+  r.combination();
+  r.run->store.loads.COMB[1].NOT_ANALYZED = 1;
+  ASSERT_EQ(r.drive(), 0);
+  const auto table = r.lines(F_RESULTS_TABLE);
+  auto rows_after = [&](const std::string& heading) {
+    // The rows of pile 1's table along the pile in the section headed so.
+    std::vector<std::vector<double>> rows;
+    std::size_t i = 0;
+    while (i < table.size() && table[i] != heading) ++i;
+    while (i < table.size() && table[i].find("* EFFECTS FOR LATERALLY LOADED PILE *") == std::string::npos) ++i;
+    for (i += 2; i < table.size(); ++i) {
+      const auto v = numbers(table[i]);
+      if (v.size() < 2 || table[i].find('*') != std::string::npos) break;
+      rows.push_back(v);
+    }
+    return rows;
+  };
+  const auto cases = rows_after("LOAD CASE ENV : 2");
+  ASSERT_GT(cases.size(), 1u);
+  const auto combs = rows_after("LOAD COMB. ENV : 2");
+  ASSERT_EQ(combs.size(), 1u);
+  for (double v : combs[0]) EXPECT_EQ(v, 0.0);
 }
 
 TEST(EnvelopePrint, SummaryTablesFollowEveryAnalysisAndEnvelope) {
