@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "base/limits.h"
 
@@ -154,6 +156,30 @@ inline const char* LOAD_TYPE_NAME(int code) {
   return (code >= 0 && code <= 11) ? NAMES[code] : SPECIAL;
 }
 
+// The rows of a per-pile table that are made when first written (up to
+// MAX_PILES + 1 rows); a row never written reads as zeros. Sized by the
+// piles a deck loads rather than by the pile limit: the three tables of
+// distributed loads took 7 MB of every run handle, all of it zeroed as the
+// handle was made. Reads through a const table never add a row, so pile
+// solutions on several threads may read it.
+template <class ROW>
+class PILE_ROWS {
+ public:
+  const ROW& operator[](std::size_t i) const { return i < rows_.size() ? rows_[i] : zero(); }
+  ROW& operator[](std::size_t i) {
+    if (i >= rows_.size()) rows_.resize(i + 1, ROW{});
+    return rows_[i];
+  }
+  std::size_t size() const { return rows_.size(); }  // the rows made so far
+
+ private:
+  static const ROW& zero() {
+    static const ROW none{};
+    return none;
+  }
+  std::vector<ROW> rows_;
+};
+
 struct LOAD_DATA {
   // Section 4: load cases.
   int NLC = 0;
@@ -191,9 +217,7 @@ struct LOAD_DATA {
   int HEAD_AXIAL_FLAG = 0;
   std::array<int, MAX_PILES + 1> DLOAD_NODES{};
   std::array<double, MAX_PILES + 1> AXIAL_HEAD_LOAD{};
-  std::array<std::array<double, MAX_NODES + 1>, MAX_PILES + 1> DLOAD_DIST{};
-  std::array<std::array<double, MAX_NODES + 1>, MAX_PILES + 1> DLOAD_Y{};
-  std::array<std::array<double, MAX_NODES + 1>, MAX_PILES + 1> DLOAD_Z{};
+  PILE_ROWS<std::array<double, MAX_NODES + 1>> DLOAD_DIST, DLOAD_Y, DLOAD_Z;
 };
 
 }  // namespace kestra

@@ -271,4 +271,25 @@ TEST_F(LoadsTest, CombinationAppliesTheSameCaseTwiceAndStartsFromClearedArrays) 
   for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(s.loads.DLOAD_Y[1][n], 5.0 * 2.0 * 1.5);
 }
 
+// The distributed-load tables hold rows only for the piles written: a
+// pile read before any load reaches it (as the pile solutions read, through
+// a const store) has zeros and adds no row; clearing adds none either.
+TEST_F(LoadsTest, DistributedLoadRowsAreMadeByTheWritesAlone) {
+  piles(3, 1, 4.0);
+  const LOAD_DATA& read = s.loads;
+  EXPECT_EQ(read.DLOAD_Y.size(), 0u);
+  EXPECT_EQ(read.DLOAD_Z[MAX_PILES][MAX_NODES], 0.0);
+  CLEAR_DIST_LOADS(s);
+  EXPECT_EQ(read.DLOAD_Y.size(), 0u);
+  const int set = add_set({{0, 5}, {4, 5}});
+  LOAD_CASE& a = add_case(1.0);
+  add_dist(a, 0, 2, 0, 0, set, 1.0);
+  CASE_DIST_LOADS(s, 1);
+  EXPECT_EQ(read.DLOAD_Y.size(), 3u);  // rows 0..2: pile 2 the last loaded
+  EXPECT_GT(read.DLOAD_NODES[2], 0);
+  EXPECT_NE(read.DLOAD_Y[2][1], 0.0);
+  EXPECT_EQ(read.DLOAD_Y[3][1], 0.0);
+  EXPECT_EQ(read.DLOAD_Y.size(), 3u);
+}
+
 }  // namespace
