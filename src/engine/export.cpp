@@ -13,8 +13,8 @@
 
 namespace {
 
-// The run handle is some 17 MB, every byte of it written as it is made.
-// Taken in 4 KB pages that is over 4,000 page faults, a sizeable part of a
+// The run handle is some 12 MB, every byte of it written as it is made.
+// Taken in 4 KB pages that is some 3,000 page faults, a sizeable part of a
 // short run; on Linux its storage is aligned to and asks for 2 MB pages
 // (a hint: the kernel may give small pages, and nothing else changes).
 constexpr std::size_t RUN_HANDLE_ALIGN = std::size_t{2} << 20;

@@ -23,7 +23,7 @@ struct RUN : private RUN_STORE_OWNER, RUN_OUTPUT {
   RUN();
   // Whether an analysis or check has run on this handle since it was made
   // or cleared: the entry point clears a used handle before it runs again
-  // (the store is some 17 MB; clearing a fresh one would zero it twice).
+  // (the store is some 12 MB; clearing a fresh one would zero it twice).
   bool used = false;
 };
 
