@@ -200,13 +200,16 @@ struct RUNTIME_SYNC::STATE {
   }
 };
 
+RUNTIME_SYNC::RUNTIME_SYNC() = default;
+RUNTIME_SYNC::RUNTIME_SYNC(const RUNTIME_SYNC&) {}
+
 bool RUNTIME_SYNC::ask(FILE* f) {
 #if defined(KESTRA_POSIX_FILES)
   if (f == nullptr) return true;
   try {
     struct stat file{};
     if (::fstat(fileno(f), &file) != 0) return false;
-    if (state_ == nullptr) state_ = new STATE;
+    if (!state_) state_ = std::make_unique<STATE>();
     STATE& s = *state_;
     if (s.fd < 0 || s.device != file.st_dev || s.inode != file.st_ino) {
       end();
@@ -234,7 +237,7 @@ bool RUNTIME_SYNC::ask(FILE* f) {
 }
 
 void RUNTIME_SYNC::end() {
-  if (state_ == nullptr) return;
+  if (!state_) return;
   STATE& s = *state_;
   std::unique_lock<std::mutex> lock(s.mutex);
   s.done_wake.wait(lock, [&] { return s.asked == s.done || !s.thread.joinable(); });
@@ -245,7 +248,7 @@ void RUNTIME_SYNC::end() {
 }
 
 RUNTIME_SYNC::~RUNTIME_SYNC() {
-  if (state_ == nullptr) return;
+  if (!state_) return;
   end();
   {
     const std::lock_guard<std::mutex> lock(state_->mutex);
@@ -253,9 +256,7 @@ RUNTIME_SYNC::~RUNTIME_SYNC() {
   }
   state_->wake.notify_one();
   if (state_->thread.joinable()) state_->thread.join();
-  delete state_;
 }
-
 
 void CLOSE_RUN_FILE(RUN_BASE& run, int role) {
   FILE*& f = run.files.fp[role];

@@ -133,8 +133,8 @@ struct INPUT_PLACES {
 // asked for is done and lets the descriptor go: before the runtime file is
 // closed, and when the run ends. A copy of a run starts with none.
 struct RUNTIME_SYNC {
-  RUNTIME_SYNC() = default;
-  RUNTIME_SYNC(const RUNTIME_SYNC&) {}
+  RUNTIME_SYNC();
+  RUNTIME_SYNC(const RUNTIME_SYNC&);
   RUNTIME_SYNC& operator=(const RUNTIME_SYNC& other) {
     if (this != &other) end();
     return *this;
@@ -147,7 +147,7 @@ struct RUNTIME_SYNC {
   struct STATE;
 
  private:
-  STATE* state_ = nullptr;
+  std::unique_ptr<STATE> state_;
 };
 
 // What every layer's run handle holds besides the model store.

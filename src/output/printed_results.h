@@ -102,8 +102,8 @@ struct PRINTED_RESULTS : PILE_PRINTED {
   RESULT_HEADINGS headings;
   ENVELOPES env;
   // The records of a printing pass side by side, two blocks of them (one
-  // block is written while the next is solved). Some megabytes: made by the
-  // first such pass of the run and kept for the next, each record fully
+  // block is written while the next is solved), up to some 3 MB: made by
+  // the first such pass of the run and kept for the next, each record fully
   // written before it is read.
   std::vector<PILE_PRINT_RECORD> pass_records;
 };

@@ -43,7 +43,8 @@ double SCRATCH_NUMBER(std::string_view field) {
   // times faster and rounded the same; a sign in front, a hexadecimal form
   // or anything it does not take whole goes to strtod, as every field did.
   const bool plain = t[0] != '+' && std::memchr(t, 'x', n) == nullptr && std::memchr(t, 'X', n) == nullptr;
-  const std::from_chars_result quick = plain ? std::from_chars(t, t + n, v) : std::from_chars_result{t, std::errc::invalid_argument};
+  std::from_chars_result quick{t, std::errc::invalid_argument};
+  if (plain) quick = std::from_chars(t, t + n, v);
   if (quick.ec == std::errc()) {
     end = quick.ptr;
   } else {
